@@ -1,0 +1,32 @@
+#include "config/loader.h"
+
+#include "config/config_file.h"
+#include "config/default_file.h"
+#include "config/settings.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "runtime/host.h"
+
+namespace corvantide {
+
+void loadConfiguration() {
+  // Only a file that is plainly absent is written; a failed test for another reason (such as
+  // access denied) must not replace what may be the player's file.
+  if (host::fileState(configPath.c_str()) == host::FileState::absent) writeDefaultConfiguration();
+
+  names.clear();
+  signatures.clear();
+  loopList.clear();
+  for (auto& buttonLists : onceLists)
+    for (auto& list : buttonLists) list.clear();
+
+  const auto text = readConfigFile(configPath);
+  if (!text) return;  // settings keep their values; tables and lists stay empty
+  const auto keyName = readSettings(*text);
+  settings.modActivateKey = keyNameToVirtualKey(keyName);
+  // Each reader reads the file again on its own, as it stands now.
+  readNativeCatalogue();
+  readCallSections();
+}
+
+}  // namespace corvantide

@@ -1,0 +1,94 @@
+#include "config/settings.h"
+
+#include "natives/text.h"
+#include "runtime/host.h"
+
+namespace corvantide {
+
+Settings settings;
+
+namespace {
+
+// Settings keys and values are trimmed of spaces, tabs, CR and LF (not of other white space).
+std::string_view trimSettingText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+SettingsLine parseSettingsLine(std::string_view line, bool inSettings) {
+  SettingsLine result;
+  if (line.empty()) return result;
+  if (line.front() == '[') {
+    result.kind = SettingsLineKind::header;
+    result.opensSettings = line.find("[Settings]") != std::string_view::npos;
+    return result;
+  }
+  if (!inSettings) {
+    result.kind = SettingsLineKind::outsideSettings;
+    return result;
+  }
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    result.kind = SettingsLineKind::noEquals;
+    return result;
+  }
+  auto value = line.substr(equals + 1);
+  value = value.substr(0, value.find(';'));  // the rest of the line is a remark
+  result.key = trimSettingText(line.substr(0, equals));
+  result.value = trimSettingText(value);
+  if (result.key == "modactivatekey")
+    result.kind = SettingsLineKind::modActivateKey;
+  else if (result.key == "defaultenabled")
+    result.kind = SettingsLineKind::defaultEnabled;
+  else
+    result.kind = SettingsLineKind::unknownKey;
+  return result;
+}
+
+bool settingIsTrue(std::string_view value) { return equalsLowerCased(value, "true"); }
+
+std::string readSettings(std::string_view fileText) {
+  bool inSettings = false;
+  std::string_view keyName;
+  forEachLine(fileText, [&](std::string_view line) {
+    const auto parsed = parseSettingsLine(line, inSettings);
+    switch (parsed.kind) {
+      case SettingsLineKind::header: inSettings = parsed.opensSettings; break;
+      case SettingsLineKind::modActivateKey: keyName = parsed.value; break;
+      case SettingsLineKind::defaultEnabled:
+        settings.defaultEnabled = settingIsTrue(parsed.value);
+        break;
+      default: break;
+    }
+  });
+  return std::string(keyName);
+}
+
+std::uint32_t keyNameToVirtualKey(std::string_view name) {
+  std::string compact;
+  compact.reserve(name.size());
+  for (const char c : name)
+    if (!isCSpace(c)) compact.push_back(c);
+  if (compact.size() == 1) {
+    const char c = compact.front();
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      return static_cast<std::uint8_t>(host::keyScan(c) & 0xFF);  // shift state dropped
+    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c);
+    return vkF5;
+  }
+  if (compact.size() >= 2 && compact.size() <= 3 && compact.front() == 'F') {
+    std::uint32_t number = 0;
+    for (std::size_t i = 1; i < compact.size(); ++i) {
+      if (compact[i] < '0' || compact[i] > '9') return vkF5;
+      number = number * 10 + static_cast<std::uint32_t>(compact[i] - '0');
+    }
+    // "F01" is no key name: only the plain forms F1 to F12.
+    if (compact[1] != '0' && number >= 1 && number <= 12) return 0x70 + number - 1;
+  }
+  return vkF5;
+}
+
+}  // namespace corvantide

@@ -1,0 +1,48 @@
+#pragma once
+// The [Settings] section: the on/off key and whether the plugin starts switched on.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvantide {
+
+struct Settings {
+  std::uint32_t modActivateKey = 0;  // Windows virtual-key code; 0 is no key, so no switching
+  bool defaultEnabled = false;
+};
+
+extern Settings settings;
+
+inline constexpr std::uint32_t vkF5 = 0x74;
+
+// What one line (as read) is to the settings pass.
+enum class SettingsLineKind {
+  empty,
+  header,           // first character "["; opensSettings says whether it holds "[Settings]"
+  outsideSettings,  // any other line while not in a [Settings] section
+  noEquals,
+  modActivateKey,
+  defaultEnabled,
+  unknownKey,
+};
+struct SettingsLine {
+  SettingsLineKind kind = SettingsLineKind::empty;
+  bool opensSettings = false;
+  std::string_view key;    // trimmed; from noEquals on... set for the three key kinds
+  std::string_view value;  // trimmed, cut at the first ";"
+};
+// Classifies one line; `inSettings` is whether the pass is inside a [Settings] section.
+SettingsLine parseSettingsLine(std::string_view line, bool inSettings);
+
+// True if a defaultenabled value means on: "true" in any letter case, nothing else.
+bool settingIsTrue(std::string_view value);
+
+// Runs the settings pass over a whole file: sets settings.defaultEnabled at each defaultenabled
+// line, and returns the last modactivatekey value (empty if none).
+std::string readSettings(std::string_view fileText);
+
+// Virtual-key code of a key name: F1 to F12, one letter (through the keyboard layout) or one
+// digit; everything else, and the empty name, gives F5. White space anywhere is ignored.
+std::uint32_t keyNameToVirtualKey(std::string_view name);
+
+}  // namespace corvantide

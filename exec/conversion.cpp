@@ -1,0 +1,196 @@
+#include "exec/conversion.h"
+
+#include <bit>
+#include <charconv>
+#include <deque>
+#include <string>
+
+#include "natives/text.h"
+#include "runtime/host.h"
+
+namespace corvantide {
+
+const char* ConversionError::what() const {
+  static constexpr const char* texts[3][2] = {
+      {"invalid stoi argument", "stoi argument out of range"},
+      {"invalid stoul argument", "stoul argument out of range"},
+      {"invalid stof argument", "stof argument out of range"},
+  };
+  return texts[static_cast<int>(reading)][status == ReadStatus::outOfRange ? 1 : 0];
+}
+
+namespace {
+
+// Reads white space, an optional sign and decimal digits; the magnitude saturates just above
+// `limit` so any overflow is seen without wider arithmetic.
+struct DecimalPrefix {
+  bool digits = false;
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+};
+DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limit) {
+  DecimalPrefix result;
+  std::size_t i = 0;
+  while (i < text.size() && isCSpace(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) result.negative = text[i++] == '-';
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    result.digits = true;
+    if (result.magnitude <= limit)
+      result.magnitude = result.magnitude * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return result;
+}
+
+bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
+
+}  // namespace
+
+NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
+  const auto prefix = readDecimalPrefix(text, 2147483648ULL);
+  if (!prefix.digits) return {0, ReadStatus::invalid};
+  if (prefix.magnitude > (prefix.negative ? 2147483648ULL : 2147483647ULL))
+    return {0, ReadStatus::outOfRange};
+  const auto magnitude = static_cast<std::int64_t>(prefix.magnitude);
+  return {static_cast<std::int32_t>(prefix.negative ? -magnitude : magnitude), ReadStatus::ok};
+}
+
+NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
+  const auto prefix = readDecimalPrefix(text, 0xFFFFFFFFULL);
+  if (!prefix.digits) return {0, ReadStatus::invalid};
+  if (prefix.magnitude > 0xFFFFFFFFULL) return {0, ReadStatus::outOfRange};
+  const auto value = static_cast<std::uint32_t>(prefix.magnitude);
+  return {prefix.negative ? 0U - value : value, ReadStatus::ok};
+}
+
+NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
+  if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+    return {0, ReadStatus::invalid};
+  std::uint64_t value = 0;
+  std::size_t i = 2;
+  for (; i < text.size() && isHexDigit(text[i]); ++i) {
+    if (value <= 0xFFFFFFFFULL) value = value * 16 + static_cast<unsigned>(hexDigitValue(text[i]));
+  }
+  if (i == 2) return {0, ReadStatus::invalid};
+  if (value > 0xFFFFFFFFULL) return {0, ReadStatus::outOfRange};
+  return {static_cast<std::uint32_t>(value), ReadStatus::ok};
+}
+
+NumberRead<float> readFloat(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  float value = 0;
+  std::from_chars_result parsed{};
+  // "0x" opens a hexadecimal number only if a digit follows (possibly after the point);
+  // otherwise the "0" alone is read.
+  const bool hex =
+      last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+      (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])));
+  if (hex)
+    parsed = std::from_chars(first + 2, last, value, std::chars_format::hex);
+  else if (first != last && (*first == '+' || *first == '-'))
+    return {0, ReadStatus::invalid};  // a second sign: from_chars would take "-"
+  else
+    parsed = std::from_chars(first, last, value, std::chars_format::general);
+  // from_chars reports both overflow and underflow to zero as out of range; subnormals are fine.
+  if (parsed.ec == std::errc::result_out_of_range) return {0, ReadStatus::outOfRange};
+  if (parsed.ec != std::errc{}) return {0, ReadStatus::invalid};
+  return {negative ? -value : value, ReadStatus::ok};
+}
+
+std::uint32_t nameHash(std::string_view text) {
+  std::uint32_t h = 0;
+  for (char c : text) {
+    if (c == '\0') break;
+    c = asciiLower(c);
+    h += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
+SlotConversion convertArgument(std::string_view text, ParamType type,
+                               const PlayerContext& context) {
+  const auto fromRead = [](auto read, NumberReading reading) {
+    SlotConversion result;
+    if (read.status != ReadStatus::ok)
+      result.error = ConversionError{reading, read.status};
+    else
+      result.slot = static_cast<std::uint32_t>(read.value);
+    return result;
+  };
+  switch (type) {
+    case ParamType::PED: return {context.ped, std::nullopt};
+    case ParamType::PLAYER: return {context.player, std::nullopt};
+    case ParamType::VEHICLE: return {context.vehicle, std::nullopt};
+    case ParamType::ENTITY:
+      if (equalsLowerCased(text, "ped")) return {context.ped, std::nullopt};
+      if (equalsLowerCased(text, "player")) return {context.player, std::nullopt};
+      if (equalsLowerCased(text, "vehicle")) return {context.vehicle, std::nullopt};
+      return fromRead(readUnsignedDecimal(text), NumberReading::unsignedInteger);
+    case ParamType::BOOL:
+      if (equalsLowerCased(text, "true")) return {1, std::nullopt};
+      if (equalsLowerCased(text, "false")) return {0, std::nullopt};
+      return fromRead(readSignedDecimal(text), NumberReading::signedInteger);
+    case ParamType::FLOAT: {
+      const auto read = readFloat(text);
+      if (read.status != ReadStatus::ok)
+        return {0, ConversionError{NumberReading::floatingPoint, read.status}};
+      return {std::bit_cast<std::uint32_t>(read.value), std::nullopt};
+    }
+    case ParamType::HASH:
+      if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return fromRead(readHexLiteral(text), NumberReading::unsignedInteger);
+      return {nameHash(text), std::nullopt};
+    case ParamType::CHAR:  // handled by pushArgument; never converted to a number
+    case ParamType::INT:
+    default: return fromRead(readSignedDecimal(text), NumberReading::signedInteger);
+  }
+}
+
+namespace {
+
+// Copies of text arguments. Slots are reused from frame to frame (a deque never moves its
+// elements, so an address handed to the host stays valid while later copies are added).
+std::deque<std::string> textCopies;
+std::size_t textCopiesInUse = 0;
+
+const char* copyText(std::string_view text) {
+  if (textCopiesInUse == textCopies.size()) textCopies.emplace_back();
+  auto& copy = textCopies[textCopiesInUse++];
+  copy.assign(text);
+  return copy.c_str();
+}
+
+}  // namespace
+
+std::optional<ConversionError> pushArgument(std::string_view text, ParamType type,
+                                            std::uint32_t ped, std::uint32_t player,
+                                            std::uint32_t vehicle) {
+  if (type == ParamType::CHAR) {
+    host::nativePush64(reinterpret_cast<std::uintptr_t>(copyText(text)));
+    return std::nullopt;
+  }
+  const auto converted = convertArgument(text, type, PlayerContext{ped, player, vehicle});
+  if (converted.error) return converted.error;
+  host::nativePush64(converted.slot);
+  return std::nullopt;
+}
+
+void releaseTextArguments() {
+  // Keep a few slots for reuse; a frame that needed many copies does not pin them for good.
+  constexpr std::size_t kept = 64;
+  if (textCopies.size() > kept) textCopies.resize(kept);
+  for (auto& copy : textCopies)
+    if (copy.capacity() > 4096) std::string().swap(copy);
+  textCopiesInUse = 0;
+}
+
+}  // namespace corvantide

@@ -1,0 +1,69 @@
+#pragma once
+// Argument conversion: one argument text becomes one 64-bit native argument slot, by the kind of
+// its parameter. Conversion happens at call time, every time a call runs.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "natives/catalogue.h"
+
+namespace corvantide {
+
+// The three number readings an argument text can fail in.
+// (named by their error texts: stoi, stoul, stof).
+enum class NumberReading : std::uint8_t { signedInteger, unsignedInteger, floatingPoint };
+enum class ReadStatus : std::uint8_t { ok, invalid, outOfRange };
+
+struct ConversionError {
+  NumberReading reading = NumberReading::signedInteger;
+  ReadStatus status = ReadStatus::invalid;  // invalid or outOfRange
+  // The error text, e.g. "invalid stoi argument" or "stof argument out of range".
+  const char* what() const;
+};
+
+template <class T>
+struct NumberRead {
+  T value{};
+  ReadStatus status = ReadStatus::invalid;
+};
+
+// Signed decimal: white space, optional sign, digits; the rest ignored; must fit 32 bits signed.
+NumberRead<std::int32_t> readSignedDecimal(std::string_view text);
+// Unsigned decimal: as above; magnitude at most 4294967295; "-" negates modulo 2^32.
+NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text);
+// Hexadecimal literal: "0x"/"0X", one or more hex digits, the rest ignored; at most 0xFFFFFFFF.
+NumberRead<std::uint32_t> readHexLiteral(std::string_view text);
+// Floating point: decimal, hex float, inf/infinity, nan(...), to the nearest float; out of range
+// when too large or when a non-zero value would become zero (subnormals are accepted).
+NumberRead<float> readFloat(std::string_view text);
+
+// Jenkins one-at-a-time hash of the text up to its first NUL, A to Z folded to lower case.
+std::uint32_t nameHash(std::string_view text);
+
+// The player's character, player handle and vehicle, fetched before each call that is made.
+struct PlayerContext {
+  std::uint32_t ped = 0;
+  std::uint32_t player = 0;
+  std::uint32_t vehicle = 0;
+};
+
+// Converts a non-text argument to its slot. `type` must not be CHAR (text needs a stable copy).
+// Returns the error instead when the text cannot be converted.
+struct SlotConversion {
+  std::uint64_t slot = 0;
+  std::optional<ConversionError> error;
+};
+SlotConversion convertArgument(std::string_view text, ParamType type, const PlayerContext& context);
+
+// Converts one argument and pushes its slot, or returns the error and pushes nothing. A CHAR
+// argument pushes the address of a NUL-terminated copy that stays valid until
+// releaseTextArguments is next called.
+[[nodiscard]] std::optional<ConversionError> pushArgument(std::string_view text, ParamType type,
+                                                          std::uint32_t ped, std::uint32_t player,
+                                                          std::uint32_t vehicle);
+
+// Releases the copies made for text arguments. The frame loop calls it once per frame, so a copy
+// outlives the frame in which its call was made and memory does not grow from frame to frame.
+void releaseTextArguments();
+
+}  // namespace corvantide

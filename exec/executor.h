@@ -1,0 +1,34 @@
+#pragma once
+// Runs call lists through the host: for each usable call, the player context, nativeInit, one
+// push per argument and nativeCall.
+#include <cstddef>
+#include <optional>
+
+#include "exec/conversion.h"
+#include "natives/call_sections.h"
+
+namespace corvantide {
+
+// Where a list run stopped: the call whose argument could not be converted. That call was begun
+// (nativeInit and the pushes before the failing argument) but not invoked, and the calls after
+// it in the list were not run.
+struct CallFailure {
+  std::size_t callIndex = 0;
+  std::size_t argumentIndex = 0;
+  ConversionError error;
+};
+using RunResult = std::optional<CallFailure>;
+
+// Fixed natives the plugin calls by hash.
+inline constexpr NativeHash hashPlayerId = 0x4F8644AF03D0E0D6;
+inline constexpr NativeHash hashPlayerPedId = 0xD80958FC74E988A6;
+inline constexpr NativeHash hashGetVehiclePedIsIn = 0x9A9112A0FE9A4713;
+
+// Runs each call of `list` in order; stops at the first conversion error and returns it.
+[[nodiscard]] RunResult runCallList(const CallList& list);
+// Runs the [HASH_LOOP] list.
+[[nodiscard]] RunResult runLoopList();
+// Runs the once-list of a button and level; a level outside 1 to 10 runs nothing.
+[[nodiscard]] RunResult runOnceList(Button button, int level);
+
+}  // namespace corvantide

@@ -1,0 +1,99 @@
+#include "natives/call_sections.h"
+
+#include "config/config_file.h"
+
+namespace corvantide {
+
+CallList loopList;
+std::array<std::array<CallList, maxLevel>, 4> onceLists;
+
+char buttonLetter(Button button) { return "BYXA"[static_cast<int>(button)]; }
+
+CallList& onceList(Button button, int level) {
+  return onceLists[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)];
+}
+
+SectionHeader parseSectionHeader(std::string_view header) {
+  SectionHeader result;
+  if (header == "[HASH_LOOP]") {
+    result.kind = SectionKind::loop;
+    return result;
+  }
+  constexpr std::string_view oncePrefix = "[HASH_ONCE_";
+  if (!header.starts_with(oncePrefix)) return result;
+  auto rest = header.substr(oncePrefix.size());
+  const auto letter = std::string_view("BYXA").find(rest.empty() ? '\0' : rest.front());
+  if (rest.empty() || letter == std::string_view::npos) {
+    result.kind = SectionKind::onceNoButton;
+    return result;
+  }
+  result.button = static_cast<Button>(letter);
+  rest.remove_prefix(1);
+  // The level: white space, an optional sign, decimal digits; reading stops at anything else, so
+  // the closing "]" is not needed. No digits, or more than 32 bits, leaves the section unusable.
+  std::size_t i = 0;
+  while (i < rest.size() && isCSpace(rest[i])) ++i;
+  bool negative = false;
+  if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) negative = rest[i++] == '-';
+  const auto digitsStart = i;
+  std::int64_t magnitude = 0;
+  for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (rest[i] - '0');
+    if (magnitude > 2147483648LL) break;
+  }
+  if (i == digitsStart || magnitude > (negative ? 2147483648LL : 2147483647LL)) {
+    result.kind = SectionKind::onceBadLevel;
+    return result;
+  }
+  result.kind = SectionKind::once;
+  result.level = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return result;
+}
+
+CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& nameTable) {
+  CallLine result;
+  const auto open = trimmedLine.find('(');
+  const auto close = trimmedLine.find(')');
+  if (open == std::string_view::npos || close == std::string_view::npos) return result;
+  result.name = trimBlanks(trimmedLine.substr(0, open));
+  // A ")" before the "(" does not end the argument text; it then runs to the end of the line.
+  result.argumentText =
+      close > open ? trimmedLine.substr(open + 1, close - open - 1) : trimmedLine.substr(open + 1);
+  const auto found = nameTable.find(result.name);
+  if (found == nameTable.end()) {
+    result.kind = CallLineKind::unknownName;
+    return result;
+  }
+  result.kind = CallLineKind::call;
+  result.hash = found->second;
+  return result;
+}
+
+void readCallSections(std::string_view fileText) {
+  CallList* target = nullptr;  // none: lines are not calls
+  forEachLine(fileText, [&](std::string_view line) {
+    line = trimBlanks(line);
+    if (line.empty()) return;
+    if (line.front() == '[') {
+      const auto header = parseSectionHeader(line);
+      target = nullptr;
+      if (header.kind == SectionKind::loop)
+        target = &loopList;
+      else if (header.kind == SectionKind::once && header.level >= 1 && header.level <= maxLevel)
+        target = &onceList(header.button, header.level);
+      return;
+    }
+    if (target == nullptr) return;
+    const auto call = parseCallLine(line, names);
+    if (call.kind != CallLineKind::call) return;
+    auto& added = target->emplace_back();
+    added.hash = call.hash;
+    forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
+  });
+}
+
+void readCallSections() {
+  if (const auto text = readConfigFile(configPath)) readCallSections(*text);
+}
+
+}  // namespace corvantide

@@ -1,0 +1,81 @@
+#pragma once
+// Call sections: [HASH_LOOP] and the forty [HASH_ONCE_<button><level>] sections, whose lines are
+// native calls by name, such as "TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, 100, 524800)".
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "natives/catalogue.h"
+#include "natives/text.h"
+
+namespace corvantide {
+
+struct NativeCall {
+  NativeHash hash = 0;
+  std::vector<std::string> args;  // trimmed argument texts, empty ones included
+  bool operator==(const NativeCall&) const = default;
+};
+
+using CallList = std::vector<NativeCall>;
+
+// The pad buttons that choose a once-list, in the order their releases are handled.
+enum class Button : int { B = 0, Y = 1, X = 2, A = 3 };
+inline constexpr std::array<Button, 4> allButtons{Button::B, Button::Y, Button::X, Button::A};
+inline constexpr int maxLevel = 10;
+
+// Letter of a button ('B', 'Y', 'X', 'A').
+char buttonLetter(Button button);
+
+// The process-wide call lists: the loop list of [HASH_LOOP], and per button its ten once-lists,
+// level 1 first. The tables refer to the lists themselves, so a reload needs no change to them.
+extern CallList loopList;
+extern std::array<std::array<CallList, maxLevel>, 4> onceLists;
+
+// Returns the once-list of a button and a level from 1 to 10.
+CallList& onceList(Button button, int level);
+
+// What a section header selects for the call-section reader.
+enum class SectionKind {
+  none,          // not a call section
+  loop,          // exactly "[HASH_LOOP]"
+  onceNoButton,  // "[HASH_ONCE_" with a button character other than B, Y, X, A
+  onceBadLevel,  // "[HASH_ONCE_" + button, but no readable signed 32-bit level after it
+  once,          // "[HASH_ONCE_" + button + level (which may still lie outside 1 to 10)
+};
+struct SectionHeader {
+  SectionKind kind = SectionKind::none;
+  Button button = Button::B;
+  std::int32_t level = 0;
+};
+// Reads a header line (trimmed, first character "[").
+SectionHeader parseSectionHeader(std::string_view header);
+
+// What one trimmed, non-empty, non-header line is as a call line.
+enum class CallLineKind {
+  noParentheses,  // lacks "(" or ")"
+  unknownName,    // the name before "(" is not in the catalogue
+  call,
+};
+struct CallLine {
+  CallLineKind kind = CallLineKind::noParentheses;
+  std::string_view name;          // unknownName, call
+  std::string_view argumentText;  // unknownName, call: between the first "(" and first ")"
+  NativeHash hash = 0;            // call
+};
+CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& nameTable);
+
+// Calls f(argument) for each argument of an argument text: the comma pieces, each trimmed of
+// blanks, empty ones included.
+template <class F>
+void forEachArgument(std::string_view argumentText, F&& f) {
+  forEachCommaPiece(argumentText, [&](std::string_view piece) { f(trimBlanks(piece)); });
+}
+
+// Appends a call to the right list for every call line of `fileText`; never empties the lists.
+void readCallSections(std::string_view fileText);
+// Reads the configuration file and appends its calls; adds nothing if it cannot be read.
+void readCallSections();
+
+}  // namespace corvantide

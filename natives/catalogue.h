@@ -1,0 +1,85 @@
+#pragma once
+// The native catalogue: which names the call lines may use, and the parameter kinds that decide
+// how each argument text is converted. Every line of the file shaped like
+//   " CEIL(float value)=0x11E019C8F43ACC8A"
+// is an entry, whatever section it stands in; the last entry for a name or a hash wins.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace corvantide {
+
+using NativeHash = std::uint64_t;
+
+// The kind of one native parameter; the codes are part of the plugin's contract.
+enum class ParamType : std::int32_t {
+  INT = 0,
+  ENTITY = 1,
+  BOOL = 2,
+  FLOAT = 3,
+  CHAR = 4,
+  HASH = 5,
+  PED = 6,
+  PLAYER = 7,
+  VEHICLE = 8,
+};
+
+struct NativeSignature {
+  NativeHash hash = 0;
+  std::vector<ParamType> params;
+};
+
+// Name (exact, case-sensitive) to hash. Transparent so lookups take a string_view.
+using NativeNameTable = std::map<std::string, NativeHash, std::less<>>;
+using NativeSignatureTable = std::unordered_map<NativeHash, NativeSignature>;
+
+// The process-wide catalogue tables, filled by each load of the configuration.
+extern NativeNameTable names;
+extern NativeSignatureTable signatures;
+
+// Returns the kind for one lower-cased type word: an exact keyword, else INT.
+ParamType classifyParamType(std::string_view lowerWord);
+
+// Appends the kinds of a declaration's parameter text ("float x, int y") to `params`.
+void readParamList(std::string_view paramText, std::vector<ParamType>& params);
+
+// Result of reading a catalogue hash text (base 16, unsigned 64-bit conversion rules).
+enum class HashTextStatus { ok, noDigits, outOfRange };
+struct HashText {
+  NativeHash value = 0;
+  HashTextStatus status = HashTextStatus::noDigits;
+};
+// Reads a hash text: leading white space, optional sign ("-" negates modulo 2^64), optional
+// 0x/0X, hex digits up to the first other character.
+HashText readHashText(std::string_view text);
+
+// What one line is to the catalogue reader.
+enum class CatalogueLineKind {
+  blank,             // empty after trimming
+  header,            // first character "["
+  noEquals,          // no "=" at all
+  emptyDeclaration,  // nothing before the "="
+  noParentheses,     // the declaration lacks "(" or ")"
+  badHash,           // shaped like an entry, but the hash text cannot be read: skipped
+  entry,
+};
+struct CatalogueLine {
+  CatalogueLineKind kind = CatalogueLineKind::blank;
+  std::string_view name;       // entry, badHash: the native name
+  std::string_view paramText;  // entry, badHash: text between the first "(" and the first ")"
+  std::string_view hashText;   // from noParentheses on: trimmed text after the first "="
+  HashText hash;               // entry, badHash
+};
+// Classifies one line (as read, without its line end).
+CatalogueLine parseCatalogueLine(std::string_view line);
+
+// Adds every catalogue entry of `fileText` to the tables; never empties them.
+void readNativeCatalogue(std::string_view fileText);
+// Reads the configuration file and adds its entries; adds nothing if it cannot be read.
+void readNativeCatalogue();
+
+}  // namespace corvantide

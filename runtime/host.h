@@ -1,0 +1,46 @@
+#pragma once
+// The one seam between the portable plugin and the platform it runs on.
+//
+// Every operation the plugin needs from outside itself is declared here and nowhere else. Each
+// program links exactly one binding: the Windows binding (the script loader's exports and Win32)
+// for the shipped plugin, the simulated host (virtual clock, recorded native trace, POSIX files)
+// for the simulator and the tests. Binding at link time keeps the per-frame path free of any
+// indirection and the core free of platform headers.
+#include <cstdint>
+
+namespace corvantide::host {
+
+// --- Script loader operations, made on the script fiber ---
+
+// Yields to the host: 0 returns at the next host frame, other values after about that many ms.
+void scriptWait(std::uint32_t ms);
+// Starts one native call by its hash.
+void nativeInit(std::uint64_t hash);
+// Appends one 64-bit argument slot to the pending native call.
+void nativePush64(std::uint64_t value);
+// Runs the pending native call; returns its 64-bit result slot (valid until the next call).
+std::uint64_t* nativeCall();
+
+// --- Platform services ---
+
+// State of a virtual key, as GetAsyncKeyState reports it: negative while the key is down.
+std::int16_t asyncKeyState(std::uint32_t virtualKey);
+// Virtual-key code (low byte) and shift state (high byte) of the key that types c in the current
+// keyboard layout; -1 when the layout has no such key (VkKeyScanA).
+std::int16_t keyScan(char c);
+// Milliseconds since an arbitrary start, wrapping at 2^32 (GetTickCount).
+std::uint32_t tickCount();
+
+// What the existence test found at a path.
+enum class FileState {
+  present,  // something (file or folder) exists there
+  absent,   // the platform said plainly that nothing is there
+  unknown,  // the test failed for another reason (access denied, bad path...): assume present
+};
+FileState fileState(const char* path);
+
+// Gives the file at `from` the name `to`, only if nothing exists at `to`; never replaces.
+// Returns false (and leaves both paths as they were) when it cannot.
+bool renameNoReplace(const char* from, const char* to);
+
+}  // namespace corvantide::host

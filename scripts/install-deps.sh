@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when they are missing.
+# Usage: scripts/install-deps.sh [core|windows|fuzz|bench]...   (default: core)
+set -euo pipefail
+
+want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev)
+for group in "${@:-core}"; do
+  case "$group" in
+    core) ;;
+    windows) want+=(g++-mingw-w64-x86-64-posix wine64 zip) ;;
+    fuzz) want+=(clang libclang-rt-14-dev) ;;
+    bench) want+=(libbenchmark-dev libinih-dev) ;;
+    valgrind) want+=(valgrind) ;;
+    *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,185 @@
+#include "natives/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "config/default_file.h"
+#include "tests/support/scratch_dir.h"
+
+namespace corvantide {
+namespace {
+
+using P = ParamType;
+using Params = std::vector<ParamType>;
+
+class Catalogue : public ::testing::Test {
+ protected:
+  void SetUp() override { test::resetPluginState(); }
+  static Params paramsOf(NativeHash hash) {
+    const auto found = signatures.find(hash);
+    return found == signatures.end() ? Params{} : found->second.params;
+  }
+};
+
+TEST_F(Catalogue, EntriesGiveNameHashAndParameterKinds) {
+  const struct {
+    const char* line;
+    const char* name;
+    NativeHash hash;
+    Params params;
+  } cases[] = {
+      {" CEIL(float value)=0x11E019C8F43ACC8A", "CEIL", 0x11E019C8F43ACC8A, {P::FLOAT}},
+      {" INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20", "INVALIDATE_IDLE_CAM", 0xF4F2C0D4EE209E20, {}},
+      {" TASK_VEHICLE_DRIVE_WANDER(Ped ped, Vehicle vehicle, float speed, int drivingStyle)="
+       "0x480142959D337D00",
+       "TASK_VEHICLE_DRIVE_WANDER",
+       0x480142959D337D00,
+       {P::PED, P::VEHICLE, P::FLOAT, P::INT}},
+      {" REMOVE_WEAPON_FROM_PED(Ped ped, Hash weaponHash)=0x4899CB088EDF59B8",
+       "REMOVE_WEAPON_FROM_PED",
+       0x4899CB088EDF59B8,
+       {P::PED, P::HASH}},
+      {" GET_VEHICLE_INDEX_FROM_ENTITY_INDEX(Entity entity) { return "
+       "invoke<Vehicle>=0x4B53F92932ADFAC0",
+       "GET_VEHICLE_INDEX_FROM_ENTITY_INDEX",
+       0x4B53F92932ADFAC0,
+       {P::ENTITY}},
+      {" TIMESTEP()=0x0000000050597EE2", "TIMESTEP", 0x50597EE2, {}},
+      {" SET_RADIO_TO_STATION_NAME(const char* stationName)=0xC69EDA28699D5107",
+       "SET_RADIO_TO_STATION_NAME",
+       0xC69EDA28699D5107,
+       {P::CHAR}},
+      {"K(BOOL toggle, Player p, Any p0, Cam c, Any* out, int* x, Vector3* v, char* t)=1",
+       "K",
+       1,
+       {P::BOOL, P::PLAYER, P::INT, P::INT, P::INT, P::INT, P::INT, P::INT}},
+      {"TABBED(int\tx, float y)=2", "TABBED", 2, {P::INT, P::FLOAT}},  // "int\tx" is one word
+      {"TABKIND(float\tx)=3", "TABKIND", 3, {P::INT}},
+      {"COMMAS(int a, , float b,)=4", "COMMAS", 4, {P::INT, P::FLOAT}},
+      {"BLANKS( , \t ,)=5", "BLANKS", 5, {}},
+      {"\t SPACED ( int a ) = 0x6 ; remark", "SPACED", 6, {P::INT}},
+      {"NOPREFIX(int a)=ff", "NOPREFIX", 0xFF, {P::INT}},
+      {"NEG()=-1", "NEG", 0xFFFFFFFFFFFFFFFF, {}},
+      {"CLOSEFIRST)x(int a, float b=7", "CLOSEFIRST)x", 7, {P::INT, P::FLOAT}},
+      {"MAX()=0xFFFFFFFFFFFFFFFF", "MAX", 0xFFFFFFFFFFFFFFFF, {}},
+      {"ZEROX()=0xG", "ZEROX", 0, {}},  // "0x" is no prefix without a digit: the 0 is read
+  };
+  for (const auto& c : cases) {
+    test::resetPluginState();
+    readNativeCatalogue(c.line);
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.begin()->first, c.name);
+    EXPECT_EQ(names.begin()->second, c.hash);
+    ASSERT_EQ(signatures.size(), 1u);
+    EXPECT_EQ(signatures.at(c.hash).hash, c.hash);
+    EXPECT_EQ(signatures.at(c.hash).params, c.params);
+  }
+}
+
+TEST_F(Catalogue, LinesThatAreNotEntriesAddNothing) {
+  const char* lines[] = {
+      "modactivatekey=F5",
+      "CLEAR_PED_TASKS(ped)",
+      "[BUILTIN]",
+      "  [X]=0x1(",
+      "",
+      " \t ",
+      "=0x12()",
+      "NAME=0x12",
+      "NAME(int a=",
+      "NAME)=0x1",
+      "NAME(=0x1",
+      "BADHASH(int a)=zz",           // no digit: skipped
+      "BADHASH2(int a)=",            // empty hash text
+      "HUGE()=0x1FFFFFFFFFFFFFFFF",  // more than 64 bits
+  };
+  for (const auto* line : lines) readNativeCatalogue(line);
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(signatures.empty());
+}
+
+TEST_F(Catalogue, BadHashSkipsOnlyItsOwnLine) {
+  readNativeCatalogue(" A()=0x1\n B(int x)=nothex\n C(float y)=0x3\n");
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(names.count("B"), 0u);
+  EXPECT_EQ(paramsOf(3), Params{P::FLOAT});
+}
+
+TEST_F(Catalogue, LastEntryWinsForNamesAndHashes) {
+  readNativeCatalogue(
+      " DUP(int a)=0x10\n"
+      " DUP(float a)=0x20\n"            // the name moves to 0x20; 0x10 keeps its signature
+      " OTHER(Ped p, Hash h)=0x20\n");  // the hash 0x20 gets a new parameter list
+  EXPECT_EQ(names.at("DUP"), 0x20u);
+  EXPECT_EQ(names.at("OTHER"), 0x20u);
+  EXPECT_EQ(paramsOf(0x10), Params{P::INT});
+  EXPECT_EQ(paramsOf(0x20), (Params{P::PED, P::HASH}));
+}
+
+TEST_F(Catalogue, NamesAreCaseSensitiveAndEntriesCountAnywhere) {
+  readNativeCatalogue(
+      " ceil(int x)=0x1\n"
+      "[Settings]\n CEIL(float value)=0x11E019C8F43ACC8A\n"
+      "[HASH_LOOP]\nINLOOP()=0x3\r\n");
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(names.at("ceil"), 1u);
+  EXPECT_EQ(names.at("CEIL"), 0x11E019C8F43ACC8Au);
+  EXPECT_EQ(names.at("INLOOP"), 3u);
+}
+
+TEST_F(Catalogue, DefaultCatalogueHasAllEntriesWithKnownSamples) {
+  readNativeCatalogue(defaultConfigurationText);
+  EXPECT_EQ(names.size(), 6673u);
+  EXPECT_EQ(signatures.size(), 6673u);
+  EXPECT_EQ(names.at("SET_ZONE_ENABLED"), 0xBA5ECEEA120E5611u);
+  EXPECT_EQ(paramsOf(0xBA5ECEEA120E5611), (Params{P::INT, P::BOOL}));
+  EXPECT_EQ(names.at("GET_VEHICLE_PED_IS_IN"), 0x9A9112A0FE9A4713u);
+  EXPECT_EQ(paramsOf(0x9A9112A0FE9A4713), (Params{P::PED, P::BOOL}));
+  EXPECT_EQ(names.at("END_TEXT_COMMAND_PRINT"), 0x9D77056A530643F6u);
+  EXPECT_EQ(paramsOf(0xF3A21BCD95725A4A), (Params{P::INT, P::INT}));
+}
+
+TEST(ClassifyParamType, OnlyWholeKeywordsAreKinds) {
+  EXPECT_EQ(classifyParamType("int"), P::INT);
+  EXPECT_EQ(classifyParamType("entity"), P::ENTITY);
+  EXPECT_EQ(classifyParamType("bool"), P::BOOL);
+  EXPECT_EQ(classifyParamType("float"), P::FLOAT);
+  EXPECT_EQ(classifyParamType("const"), P::CHAR);
+  EXPECT_EQ(classifyParamType("hash"), P::HASH);
+  EXPECT_EQ(classifyParamType("ped"), P::PED);
+  EXPECT_EQ(classifyParamType("player"), P::PLAYER);
+  EXPECT_EQ(classifyParamType("vehicle"), P::VEHICLE);
+  for (const char* other : {"float*", "ped*", "char*", "any", "vector3*", "", "peds", "Ped"})
+    EXPECT_EQ(classifyParamType(other), P::INT) << other;
+}
+
+TEST(ReadHashText, FollowsUnsignedBase16Rules) {
+  const struct {
+    const char* text;
+    HashTextStatus status;
+    NativeHash value;
+  } cases[] = {
+      {"0x11E019C8F43ACC8A", HashTextStatus::ok, 0x11E019C8F43ACC8A},
+      {"11e019c8f43acc8a", HashTextStatus::ok, 0x11E019C8F43ACC8A},
+      {"0X1f; remark", HashTextStatus::ok, 0x1F},
+      {" \t\v+0x10", HashTextStatus::ok, 0x10},
+      {"-0x2", HashTextStatus::ok, 0xFFFFFFFFFFFFFFFE},
+      {"0x", HashTextStatus::ok, 0},
+      {"x1", HashTextStatus::noDigits, 0},
+      {"", HashTextStatus::noDigits, 0},
+      {"-", HashTextStatus::noDigits, 0},
+      {"FFFFFFFFFFFFFFFF", HashTextStatus::ok, 0xFFFFFFFFFFFFFFFF},
+      {"10000000000000000", HashTextStatus::outOfRange, 0},
+      {"000000000000000000001", HashTextStatus::ok, 1},
+  };
+  for (const auto& c : cases) {
+    const auto read = readHashText(c.text);
+    EXPECT_EQ(read.status, c.status) << c.text;
+    if (c.status == HashTextStatus::ok) {
+      EXPECT_EQ(read.value, c.value) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvantide

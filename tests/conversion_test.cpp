@@ -1,0 +1,234 @@
+#include "exec/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tests/support/scratch_dir.h"
+
+namespace corvantide {
+namespace {
+
+using P = ParamType;
+constexpr PlayerContext context{0x100, 0x1, 0x200};  // ped, player, vehicle
+
+struct Expect {
+  const char* text;
+  P type;
+  std::uint64_t slot;  // when error is empty
+  const char* error;   // "" for success
+};
+
+void check(const Expect& c) {
+  const auto result = convertArgument(c.text, c.type, context);
+  SCOPED_TRACE(std::string("text \"") + c.text + "\" type " +
+               std::to_string(static_cast<int>(c.type)));
+  if (*c.error) {
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_STREQ(result.error->what(), c.error);
+  } else {
+    ASSERT_FALSE(result.error.has_value()) << result.error->what();
+    EXPECT_EQ(result.slot, c.slot);
+  }
+}
+
+TEST(ConvertArgument, Int) {
+  const Expect cases[] = {
+      {"0", P::INT, 0, ""},
+      {"42", P::INT, 42, ""},
+      {"-1", P::INT, 0xFFFFFFFF, ""},  // 32-bit pattern, high half zero
+      {"+7", P::INT, 7, ""},
+      {" \v\f\r\n12", P::INT, 12, ""},
+      {"12abc", P::INT, 12, ""},
+      {"1.9", P::INT, 1, ""},
+      {"0x10", P::INT, 0, ""},
+      {"2147483647", P::INT, 0x7FFFFFFF, ""},
+      {"-2147483648", P::INT, 0x80000000, ""},
+      {"000000000000000000000000012", P::INT, 12, ""},
+      {"2147483648", P::INT, 0, "stoi argument out of range"},
+      {"-2147483649", P::INT, 0, "stoi argument out of range"},
+      {"99999999999999999999999", P::INT, 0, "stoi argument out of range"},
+      {"", P::INT, 0, "invalid stoi argument"},
+      {"abc", P::INT, 0, "invalid stoi argument"},
+      {"ped", P::INT, 0, "invalid stoi argument"},
+      {"+", P::INT, 0, "invalid stoi argument"},
+      {"- 1", P::INT, 0, "invalid stoi argument"},
+      {"--1", P::INT, 0, "invalid stoi argument"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ConvertArgument, Bool) {
+  const Expect cases[] = {
+      {"TRUE", P::BOOL, 1, ""},
+      {"False", P::BOOL, 0, ""},
+      {"true", P::BOOL, 1, ""},
+      {"1", P::BOOL, 1, ""},
+      {"0", P::BOOL, 0, ""},
+      {"2", P::BOOL, 2, ""},
+      {"-1", P::BOOL, 0xFFFFFFFF, ""},
+      {"yes", P::BOOL, 0, "invalid stoi argument"},
+      {"true1", P::BOOL, 0, "invalid stoi argument"},
+      {" true", P::BOOL, 0, "invalid stoi argument"},
+      {"3000000000", P::BOOL, 0, "stoi argument out of range"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ConvertArgument, EntityKeywordsAndUnsignedNumbers) {
+  const Expect cases[] = {
+      {"Player", P::ENTITY, 0x1, ""},
+      {"PED", P::ENTITY, 0x100, ""},
+      {"vehicle", P::ENTITY, 0x200, ""},
+      {"12", P::ENTITY, 12, ""},
+      {"-1", P::ENTITY, 0xFFFFFFFF, ""},
+      {"4294967295", P::ENTITY, 0xFFFFFFFF, ""},
+      {"-4294967295", P::ENTITY, 1, ""},
+      {"4294967296", P::ENTITY, 0, "stoul argument out of range"},
+      {"-4294967296", P::ENTITY, 0, "stoul argument out of range"},
+      {"", P::ENTITY, 0, "invalid stoul argument"},
+      {"peds", P::ENTITY, 0, "invalid stoul argument"},
+      {"ped ", P::ENTITY, 0, "invalid stoul argument"},  // no trimming, no partial match
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ConvertArgument, Float) {
+  const auto bits = [](float f) { return std::uint64_t{std::bit_cast<std::uint32_t>(f)}; };
+  const Expect cases[] = {
+      {"100", P::FLOAT, 0x42C80000, ""},
+      {"-0.5", P::FLOAT, 0xBF000000, ""},
+      {"2.", P::FLOAT, bits(2.0f), ""},
+      {".5", P::FLOAT, bits(0.5f), ""},
+      {"1e3", P::FLOAT, bits(1000.0f), ""},
+      {"1E+2x", P::FLOAT, bits(100.0f), ""},
+      {"1e", P::FLOAT, bits(1.0f), ""},
+      {"100abc", P::FLOAT, bits(100.0f), ""},
+      {"  +2.5", P::FLOAT, bits(2.5f), ""},
+      {"0x1p4", P::FLOAT, bits(16.0f), ""},
+      {"0X.8", P::FLOAT, bits(0.5f), ""},
+      {"-0x1.8P1", P::FLOAT, bits(-3.0f), ""},
+      {"0x", P::FLOAT, bits(0.0f), ""},
+      {"0xg", P::FLOAT, bits(0.0f), ""},
+      {"inf", P::FLOAT, 0x7F800000, ""},
+      {"-Infinity", P::FLOAT, 0xFF800000, ""},
+      {"INFINITE", P::FLOAT, 0x7F800000, ""},  // "inf", the rest ignored
+      {"0.1", P::FLOAT, bits(0.1f), ""},
+      {"16777217", P::FLOAT, bits(16777216.0f), ""},  // nearest float
+      {"3.4028235e38", P::FLOAT, bits(std::numeric_limits<float>::max()), ""},
+      {"1e-40", P::FLOAT, bits(1e-40f), ""},  // subnormal: accepted
+      {"1.4e-45", P::FLOAT, bits(std::numeric_limits<float>::denorm_min()), ""},
+      {"0e-999", P::FLOAT, 0, ""},  // zero is not an underflow
+      {"1e39", P::FLOAT, 0, "stof argument out of range"},
+      {"-1e39", P::FLOAT, 0, "stof argument out of range"},
+      {"1e-50", P::FLOAT, 0, "stof argument out of range"},
+      {"0x1p200", P::FLOAT, 0, "stof argument out of range"},
+      {"abc", P::FLOAT, 0, "invalid stof argument"},
+      {"", P::FLOAT, 0, "invalid stof argument"},
+      {".", P::FLOAT, 0, "invalid stof argument"},
+      {"-", P::FLOAT, 0, "invalid stof argument"},
+      {"--1", P::FLOAT, 0, "invalid stof argument"},
+      {"+-1", P::FLOAT, 0, "invalid stof argument"},
+      {"1,5", P::FLOAT, bits(1.0f), ""},  // the decimal point is always "."
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ConvertArgument, FloatNotANumber) {
+  for (const char* text : {"nan", "NaN", "nan(123)", "-nan", "nan("}) {
+    const auto result = convertArgument(text, P::FLOAT, context);
+    ASSERT_FALSE(result.error) << text;
+    EXPECT_TRUE(std::isnan(std::bit_cast<float>(static_cast<std::uint32_t>(result.slot)))) << text;
+    EXPECT_EQ(result.slot >> 32, 0u) << text;
+  }
+}
+
+TEST(ConvertArgument, Hash) {
+  const Expect cases[] = {
+      {"0x4F8644AF", P::HASH, 0x4F8644AF, ""},
+      {"0X10", P::HASH, 16, ""},
+      {"0xFFFFFFFF", P::HASH, 0xFFFFFFFF, ""},
+      {"0x1G", P::HASH, 1, ""},
+      {"0x00000000000000000001", P::HASH, 1, ""},
+      {"", P::HASH, 0, ""},
+      {"12", P::HASH, nameHash("12"), ""},
+      {"abc", P::HASH, 0xED131F5B, ""},
+      {"ABC", P::HASH, 0xED131F5B, ""},
+      {"ped", P::HASH, nameHash("ped"), ""},
+      {"x0x10", P::HASH, nameHash("x0x10"), ""},
+      {"0x", P::HASH, 0, "invalid stoul argument"},
+      {"0xG", P::HASH, 0, "invalid stoul argument"},
+      {"0x100000000", P::HASH, 0, "stoul argument out of range"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ConvertArgument, ContextKindsIgnoreTheText) {
+  const Expect cases[] = {
+      {"123", P::PED, 0x100, ""},    {"abc", P::PLAYER, 0x1, ""},     {"", P::VEHICLE, 0x200, ""},
+      {"player", P::PED, 0x100, ""}, {"1e99", P::VEHICLE, 0x200, ""},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(NameHash, JenkinsOneAtATimeWithAsciiCaseFold) {
+  EXPECT_EQ(nameHash(""), 0u);
+  EXPECT_EQ(nameHash("abc"), 0xED131F5Bu);
+  EXPECT_EQ(nameHash("GADGET_PARACHUTE"), nameHash("gadget_parachute"));
+  // Stops at the first NUL byte.
+  EXPECT_EQ(nameHash(std::string_view("abc\0def", 7)), 0xED131F5Bu);
+  // Bytes from 0x80 count as negative values; only A to Z are folded.
+  EXPECT_NE(nameHash("\xC4"), nameHash("\xE4"));
+  std::uint32_t h = static_cast<std::uint32_t>(-60);  // 0xC4 as a signed byte
+  h += h << 10;
+  h ^= h >> 6;
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  EXPECT_EQ(nameHash("\xC4"), h);
+}
+
+class PushArgument : public ::testing::Test {
+ protected:
+  test::ScratchDir dir;
+};
+
+TEST_F(PushArgument, TextArgumentPushesTheAddressOfACopy) {
+  const std::string stored = "RADIO_01_CLASS_ROCK";
+  ASSERT_FALSE(pushArgument(stored, P::CHAR, 1, 2, 3));
+  ASSERT_FALSE(pushArgument("", P::CHAR, 1, 2, 3));
+  const auto ops = test::nativeOps();
+  ASSERT_EQ(ops.size(), 2u);
+  const auto* copy = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ops[0].value));
+  EXPECT_NE(copy, stored.c_str());
+  EXPECT_STREQ(copy, "RADIO_01_CLASS_ROCK");
+  EXPECT_EQ(std::strlen(copy), 19u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ops[1].value)), "");
+  EXPECT_EQ(stored, "RADIO_01_CLASS_ROCK");
+}
+
+TEST_F(PushArgument, CopiesStayValidUntilReleased) {
+  std::vector<const char*> addresses;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_FALSE(pushArgument("text " + std::to_string(i), P::CHAR, 0, 0, 0));
+    addresses.push_back(
+        reinterpret_cast<const char*>(static_cast<std::uintptr_t>(sim::trace().back().value)));
+  }
+  // Later copies must not have moved earlier ones.
+  for (std::size_t i = 0; i < addresses.size(); ++i)
+    EXPECT_EQ(std::string(addresses[i]), "text " + std::to_string(i));
+  releaseTextArguments();
+}
+
+TEST_F(PushArgument, ErrorPushesNothing) {
+  const auto error = pushArgument("abc", P::INT, 0, 0, 0);
+  ASSERT_TRUE(error);
+  EXPECT_STREQ(error->what(), "invalid stoi argument");
+  EXPECT_TRUE(test::nativeOps().empty());
+}
+
+}  // namespace
+}  // namespace corvantide
