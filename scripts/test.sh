@@ -4,6 +4,8 @@
 #   ci      g++, warnings as errors (-Wall -Wextra -Werror and more)
 #   clang   clang++, warnings as errors
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
+#   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
+#   fuzz    a smoke run of every libFuzzer target (scripts/fuzz.sh, about a minute of fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +21,27 @@ stage_ci() { scripts/install-deps.sh core && preset_stage ci; }
 stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
 
+# Valgrind must see no error: the simulator's default scenario in a fresh scratch folder (where
+# it writes and loads the default file), and the tests that run the script on its fiber. The
+# build has a tree of its own, made after valgrind's header is installed.
+stage_valgrind() {
+  scripts/install-deps.sh core valgrind
+  cmake --preset valgrind >/dev/null
+  cmake --build --preset valgrind
+  local build=$PWD/build/valgrind scratch
+  local memcheck=(valgrind --error-exitcode=1 --leak-check=full --track-origins=yes -q)
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvantide-valgrind.XXXXXX")
+  (cd "$scratch" && "${memcheck[@]}" "$build/tools/corvantide-sim" >/dev/null)
+  (cd "$scratch" && "${memcheck[@]}" "$build/tests/corvantide_tests" --gtest_brief=1 \
+    --gtest_filter='Runtime.*:FuzzReplay.FrameLoop*')
+  rm -rf "$scratch"
+  echo "valgrind: no errors"
+}
+
+stage_fuzz() { scripts/fuzz.sh 8; }
+
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan valgrind fuzz)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"
