@@ -11,6 +11,7 @@
 #include "exec/executor.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "runtime/buttons.h"
 
 namespace corvantide::test {
 
@@ -42,6 +43,8 @@ void resetPluginState() {
     for (auto& list : lists) list.clear();
   settings = Settings{};
   releaseTextArguments();
+  buttonStates.clear();
+  pendingLevels.fill(0);
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
