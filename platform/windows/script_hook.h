@@ -4,9 +4,7 @@
 // The loader is built with MSVC and exports its operations under MSVC-decorated C++ names. The
 // plugin does not import them at link time: a missing loader must not keep the DLL from loading,
 // and no import library of the loader is needed to build it.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/win32.h"
 
 namespace corvantide::win {
 

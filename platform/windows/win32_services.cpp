@@ -1,8 +1,6 @@
 // The Win32 half of the host seam: keys, keyboard layout, tick count and files, all through the
 // ordinary import table.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/win32.h"
 
 #include "runtime/host.h"
 

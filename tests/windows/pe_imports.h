@@ -1,9 +1,7 @@
 #pragma once
 // Reading and redirecting the import table of a loaded module, so the test host can see what the
 // plugin imports and answer its clock and key reads itself.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/win32.h"
 
 #include <string>
 #include <vector>

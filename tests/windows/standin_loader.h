@@ -2,9 +2,7 @@
 // The stand-in script loader: a ScriptHookV.dll of our own that exports the loader's operations
 // under the same decorated names and hands each call to the test host. The host connects its
 // handlers through the one extra, undecorated export below before it loads the plugin.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/win32.h"
 
 namespace corvantide::test {
 

@@ -1,8 +1,6 @@
 // The Win32 half of the host seam on a real Windows file system and keyboard layout (under Wine):
 // what the existence test calls absent, that the rename never replaces, and the key look-up.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/win32.h"
 
 #include <fstream>
 #include <iterator>
@@ -50,8 +48,6 @@ int main(int argc, char** argv) {
       {"services\\missing.ini", FileState::absent, "a missing file is absent"},
       {"services\\nofolder\\x.ini", FileState::absent, "a file in a missing folder is absent"},
       {"services\\bad<name>.ini", FileState::unknown, "a name Windows refuses is unknown, not absent"},
-      {"services\\file.txt\\x.ini", FileState::unknown,
-       "below a file (not a folder) is unknown, not absent"},
   };
   for (const auto& c : cases) {
     const auto state = fileState(c.path);

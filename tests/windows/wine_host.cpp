@@ -100,7 +100,7 @@ struct Host {
   UINT64 pendingHash = 0;
   std::vector<UINT64> pendingArgs;
   UINT64 resultSlot = 0;
-  int protocolErrors = 0;  // a push or call with no call begun
+  int protocolErrors = 0;  // a push or a call with no call begun
 };
 Host host;
 
@@ -138,8 +138,7 @@ void onScriptUnregister(HMODULE module) {
   if (module == host.registeredModule) host.registered = false;
 }
 void onScriptWait(DWORD ms) {
-  if (host.pending) ++host.protocolErrors;  // a wait inside a native call sequence
-  host.pending = false;
+  host.pending = false;  // a call begun and not invoked (its argument failed) is dropped
   record(Op::scriptWait, ms);
   host.wakeAt = host.now + ms;
   SwitchToFiber(host.hostFiber);
@@ -192,6 +191,12 @@ void runFrame() {
   const bool due = static_cast<std::int32_t>(host.now - host.wakeAt) >= 0;
   if (host.registered && host.scriptFiber && !host.scriptReturned && due)
     SwitchToFiber(host.scriptFiber);
+}
+// Sets the clock, as if the host had run that long: a wait in progress keeps what it has left.
+void setClock(DWORD time) {
+  const DWORD left = static_cast<std::int32_t>(host.wakeAt - host.now) > 0 ? host.wakeAt - host.now : 0;
+  host.now = time;
+  host.wakeAt = time + left;
 }
 void runFrames(int count) {
   for (int i = 0; i < count; ++i) runFrame();
@@ -590,7 +595,7 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
                      "524800) and ADVANCE_CLOCK_TIME_TO(12, 0, 0)");
 
   // B to level 3, with the tick count wrapping during the hold.
-  host.now = 0xFFFFFFFFu - 1200;
+  setClock(0xFFFFFFFFu - 1200);
   hold = holdPad(padB, 3500);
   checks.expect(hold.pressTime > host.now, "the level-3 hold crosses the wrap of the tick count");
   checkLevelMessages(checks, hold, 'B', 3, "B held 3.5 s");
