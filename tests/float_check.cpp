@@ -101,8 +101,8 @@ int main() {
   // NaN: any quiet NaN will do; the payload is the library's.
   for (const char* text : {"nan", "-NaN", "nan(123)"}) {
     const auto result = convertArgument(text, ParamType::FLOAT, context);
-    const bool ok = !result.error &&
-                    std::isnan(std::bit_cast<float>(static_cast<std::uint32_t>(result.slot)));
+    const bool ok =
+        !result.error && std::isnan(std::bit_cast<float>(static_cast<std::uint32_t>(result.slot)));
     (ok ? passed : failed) += 1;
     if (!ok) std::printf("FAIL \"%s\": not read as a NaN\n", text);
   }

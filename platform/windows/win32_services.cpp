@@ -1,7 +1,6 @@
 // The Win32 half of the host seam: keys, keyboard layout, tick count and files, all through the
 // ordinary import table.
 #include "platform/windows/win32.h"
-
 #include "runtime/host.h"
 
 namespace corvantide::host {

@@ -19,8 +19,9 @@ class Checks {
   }
   template <class T>
   bool expectEqual(const T& actual, const T& expected, const std::string& what) {
-    return expect(actual == expected, what,
-                  actual == expected ? std::string{} : "got " + show(actual) + ", want " + show(expected));
+    return expect(
+        actual == expected, what,
+        actual == expected ? std::string{} : "got " + show(actual) + ", want " + show(expected));
   }
 
   // Prints the summary line; returns the process exit code.

@@ -25,7 +25,8 @@ template <class Visit>
 void forEachImport(HMODULE module, Visit visit) {
   for (const auto* import = firstImport(module); import && import->Name != 0; ++import) {
     // The name table is the unbound copy; old linkers leave it out and only the slots have names.
-    const DWORD names = import->OriginalFirstThunk ? import->OriginalFirstThunk : import->FirstThunk;
+    const DWORD names =
+        import->OriginalFirstThunk ? import->OriginalFirstThunk : import->FirstThunk;
     auto* name = at<const IMAGE_THUNK_DATA64>(module, names);
     auto* slot = at<IMAGE_THUNK_DATA64>(module, import->FirstThunk);
     for (; name->u1.AddressOfData != 0; ++name, ++slot) visit(*import, *name, *slot);

@@ -1,10 +1,10 @@
 #pragma once
 // Reading and redirecting the import table of a loaded module, so the test host can see what the
 // plugin imports and answer its clock and key reads itself.
-#include "platform/windows/win32.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/windows/win32.h"
 
 namespace corvantide::test {
 

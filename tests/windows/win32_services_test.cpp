@@ -1,11 +1,10 @@
 // The Win32 half of the host seam on a real Windows file system and keyboard layout (under Wine):
 // what the existence test calls absent, that the rename never replaces, and the key look-up.
-#include "platform/windows/win32.h"
-
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/windows/win32.h"
 #include "runtime/host.h"
 #include "tests/windows/checks.h"
 
@@ -13,7 +12,9 @@ namespace {
 
 using corvantide::host::FileState;
 
-void writeText(const char* path, const char* text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const char* path, const char* text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 std::string readText(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
       {"services\\dir", FileState::present, "a folder is present"},
       {"services\\missing.ini", FileState::absent, "a missing file is absent"},
       {"services\\nofolder\\x.ini", FileState::absent, "a file in a missing folder is absent"},
-      {"services\\bad<name>.ini", FileState::unknown, "a name Windows refuses is unknown, not absent"},
+      {"services\\bad<name>.ini", FileState::unknown,
+       "a name Windows refuses is unknown, not absent"},
   };
   for (const auto& c : cases) {
     const auto state = fileState(c.path);

@@ -14,6 +14,7 @@
 //        corvantide-wine-host --no-loader PLUGIN_ASI
 // Runs in the current folder, which it uses as the game's working folder.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/sha256.h"
@@ -68,12 +70,20 @@ constexpr const char* defaultFileSha256 =
 
 // ---- The host: clock, frames, fiber, inputs, natives, and the record of everything ----
 
-enum class Op { scriptRegister, scriptUnregister, scriptWait, nativeInit, nativePush64, nativeCall,
-                keyState, tickCount };
+enum class Op {
+  scriptRegister,
+  scriptUnregister,
+  scriptWait,
+  nativeInit,
+  nativePush64,
+  nativeCall,
+  keyState,
+  tickCount
+};
 
 struct Record {
   Op op;
-  UINT64 value;      // module, ms, hash, pushed slot, virtual key, or tick answered
+  UINT64 value;  // module, ms, hash, pushed slot, virtual key, or tick answered
   std::uint64_t frame;
   DWORD time;
   std::string text;  // the text at a pushed address, for parameters that are text
@@ -194,7 +204,8 @@ void runFrame() {
 }
 // Sets the clock, as if the host had run that long: a wait in progress keeps what it has left.
 void setClock(DWORD time) {
-  const DWORD left = static_cast<std::int32_t>(host.wakeAt - host.now) > 0 ? host.wakeAt - host.now : 0;
+  const DWORD left =
+      static_cast<std::int32_t>(host.wakeAt - host.now) > 0 ? host.wakeAt - host.now : 0;
   host.now = time;
   host.wakeAt = time + left;
 }
@@ -465,9 +476,9 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
                     host.records[0].value == reinterpret_cast<std::uintptr_t>(plugin),
                 "loading registers one script, with the plugin's own module handle");
   HMODULE owner = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(host.scriptMain), &owner);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(host.scriptMain), &owner);
   checks.expect(host.scriptMain != nullptr && owner == plugin,
                 "the registered script function lies in the plugin");
 
@@ -496,7 +507,8 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
                 "the host takes over the plugin's clock and key reads");
 
   host.scriptFiber = CreateFiber(0, scriptFiberMain, nullptr);
-  if (!checks.expect(host.scriptFiber != nullptr, "the script fiber is made")) return checks.finish();
+  if (!checks.expect(host.scriptFiber != nullptr, "the script fiber is made"))
+    return checks.finish();
   host.now = 100000;
   host.wakeAt = host.now;
 
@@ -512,7 +524,8 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
                      "the default file's SHA-256");
   const auto lineEnds = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
   std::size_t crlf = 0;
-  for (std::size_t i = 1; i < written.size(); ++i) crlf += written[i] == '\n' && written[i - 1] == '\r';
+  for (std::size_t i = 1; i < written.size(); ++i)
+    crlf += written[i] == '\n' && written[i - 1] == '\r';
   checks.expect(lineEnds == defaultFileLines && crlf == lineEnds,
                 "the default file has 6,860 lines, each ended by CR LF",
                 std::to_string(lineEnds) + " LF, " + std::to_string(crlf) + " CR LF");
@@ -521,9 +534,10 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
   // Off: each frame polls A, B, X, Y and reads the on/off key once; nothing else.
   mark = host.records.size();
   runFrames(3);
-  checks.expectEqual(pollsSince(mark), std::vector<UINT64>{padA, padB, padX, padY, padA, padB, padX,
-                                                           padY, padA, padB, padX, padY},
-                     "off frames poll A, B, X, Y");
+  checks.expectEqual(
+      pollsSince(mark),
+      std::vector<UINT64>{padA, padB, padX, padY, padA, padB, padX, padY, padA, padB, padX, padY},
+      "off frames poll A, B, X, Y");
   checks.expectEqual(keyReadsSince(mark), std::vector<UINT64>{keyF5, keyF5, keyF5},
                      "off frames read F5 once each");
   checks.expect(listCallsSince(mark).empty() && subtitlesSince(mark).empty(),
@@ -534,10 +548,12 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
   mark = pressKeyForOneFrame(keyF5);
   int malformed = 0;
   checks.expectEqual(subtitleTexts(subtitlesSince(mark, &malformed)),
-                     std::vector<std::string>{"Mod Enabled"}, "F5 switches on with \"Mod Enabled\"");
-  checks.expect(malformed == 0, "the subtitle is BEGIN_TEXT_COMMAND_PRINT(\"STRING\"), "
-                                "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(text), "
-                                "END_TEXT_COMMAND_PRINT(1000, 1)");
+                     std::vector<std::string>{"Mod Enabled"},
+                     "F5 switches on with \"Mod Enabled\"");
+  checks.expect(malformed == 0,
+                "the subtitle is BEGIN_TEXT_COMMAND_PRINT(\"STRING\"), "
+                "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(text), "
+                "END_TEXT_COMMAND_PRINT(1000, 1)");
   checks.expectEqual(waitsSince(mark), std::vector<UINT64>{1000}, "then the script waits 1000 ms");
   checks.expect(listCallsSince(mark).empty(), "the switch-on frame runs no list");
   const DWORD pauseStart = host.now;
@@ -587,12 +603,13 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
   // B to level 2: a float argument, 100 as 0x42C80000.
   hold = holdPad(padB, 2500);
   checkLevelMessages(checks, hold, 'B', 2, "B held 2.5 s");
-  checks.expectEqual(describe(listCallsSince(hold.releaseMark)),
-                     describe(concat({{taskVehicleDriveWander, {ped, vehicle, 0x42C80000, 524800}, true},
-                                      {advanceClockTimeTo, {12, 0, 0}, true}},
-                                     defaultLoop)),
-                     "releasing B at level 2 runs TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, 100.0f, "
-                     "524800) and ADVANCE_CLOCK_TIME_TO(12, 0, 0)");
+  checks.expectEqual(
+      describe(listCallsSince(hold.releaseMark)),
+      describe(concat({{taskVehicleDriveWander, {ped, vehicle, 0x42C80000, 524800}, true},
+                       {advanceClockTimeTo, {12, 0, 0}, true}},
+                      defaultLoop)),
+      "releasing B at level 2 runs TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, 100.0f, "
+      "524800) and ADVANCE_CLOCK_TIME_TO(12, 0, 0)");
 
   // B to level 3, with the tick count wrapping during the hold.
   setClock(0xFFFFFFFFu - 1200);
@@ -607,13 +624,17 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
       if (r.op == Op::nativeInit || r.op == Op::nativePush64 || r.op == Op::nativeCall)
         ops.emplace_back(r.op, r.value);
     }
-    const std::vector<std::pair<Op, UINT64>> clear{
-        {Op::nativeInit, playerId},          {Op::nativeCall, playerId},
-        {Op::nativeInit, playerPedId},       {Op::nativeCall, playerPedId},
-        {Op::nativeInit, getVehiclePedIsIn}, {Op::nativePush64, ped},
-        {Op::nativePush64, 0},               {Op::nativeCall, getVehiclePedIsIn},
-        {Op::nativeInit, clearPedTasks},     {Op::nativePush64, ped},
-        {Op::nativeCall, clearPedTasks}};
+    const std::vector<std::pair<Op, UINT64>> clear{{Op::nativeInit, playerId},
+                                                   {Op::nativeCall, playerId},
+                                                   {Op::nativeInit, playerPedId},
+                                                   {Op::nativeCall, playerPedId},
+                                                   {Op::nativeInit, getVehiclePedIsIn},
+                                                   {Op::nativePush64, ped},
+                                                   {Op::nativePush64, 0},
+                                                   {Op::nativeCall, getVehiclePedIsIn},
+                                                   {Op::nativeInit, clearPedTasks},
+                                                   {Op::nativePush64, ped},
+                                                   {Op::nativeCall, clearPedTasks}};
     const std::size_t polls = 4 * 4;  // each poll: init, push 0, push control, call
     checks.expect(ops.size() >= polls + clear.size() &&
                       std::equal(clear.begin(), clear.end(), ops.begin() + polls),
