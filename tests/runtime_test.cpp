@@ -2,6 +2,8 @@
 // drives the plugin: scriptMain on a fiber, resumed once per frame.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include "config/default_file.h"
 #include "runtime/buttons.h"
 #include "runtime/script.h"
@@ -330,6 +332,30 @@ TEST_F(Runtime, ConversionErrorsAreContainedAndTheFrameLoopGoesOn) {
   const auto later = mark();
   frames(2);
   EXPECT_EQ(begun(later), 2u);
+}
+
+TEST_F(Runtime, TextArgumentsDoNotGrowMemoryFromFrameToFrame) {
+  // A loop call with a long text argument: each frame copies the text for the host.
+  const std::string text(4000, 't');
+  start(testFile(true, "[HASH_LOOP]\nSAY(" + text + ")\n") + " SAY(const char* text)=0x5A7\n");
+  const auto heapInUse = [] { return mallinfo2().uordblks; };
+  for (int i = 0; i < 20; ++i) {
+    sim::stepFrame();
+    sim::clearTrace();  // the host's own record would grow otherwise
+  }
+  const auto before = heapInUse();
+  if (before == 0) GTEST_SKIP() << "heap statistics are not available under this allocator";
+  for (int i = 0; i < 2000; ++i) {
+    sim::stepFrame();
+    sim::clearTrace();
+  }
+  // Unreleased copies would add 2000 x 4 KB here.
+  EXPECT_LT(heapInUse(), before + 64 * 1024);
+  // And the text reached the host whole in the last frame.
+  sim::stepFrame();
+  bool seen = false;
+  for (const auto& op : sim::trace()) seen = seen || (op.hasText && op.text == text);
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(Runtime, UnloadStopsTheScript) {
