@@ -1,7 +1,6 @@
 // The frame loop, buttons and messages, driven through the simulated host exactly as the loader
 // drives the plugin: scriptMain on a fiber, resumed once per frame.
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include "config/default_file.h"
@@ -14,7 +13,7 @@ namespace {
 
 using sim::OpKind;
 
-constexpr std::uint32_t keyF5 = 0x74, keyF6 = 0x75;
+constexpr std::uint32_t keyF5 = 0x74;
 constexpr NativeHash clearPedTasks = 0xE1EF3C1216AFF2CD;
 constexpr NativeHash idleCam = 0xF4F2C0D4EE209E20;
 constexpr NativeHash advanceClock = 0xC8CA9670B9D83B3B;

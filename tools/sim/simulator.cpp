@@ -33,8 +33,10 @@ std::string hex(std::uint64_t value, int digits) {
   return buffer;
 }
 
-// JSON string: bytes from 0x80 are written as \u00XX, so any 8-bit text stays valid JSON.
-std::string jsonString(std::string_view text) {
+// A quoted text with quotes and backslashes escaped and every byte outside printable ASCII
+// written by `format`: "\\u%04X" gives a JSON string that stays valid for any
+// 8-bit text, "\\x" a readable one.
+std::string escapedText(std::string_view text, const char* format) {
   std::string out = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -43,7 +45,7 @@ std::string jsonString(std::string_view text) {
       out += c;
     } else if (byte < 0x20 || byte >= 0x7F) {
       char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04X", byte);
+      std::snprintf(buffer, sizeof buffer, format, byte);
       out += buffer;
     } else {
       out += c;
@@ -52,24 +54,8 @@ std::string jsonString(std::string_view text) {
   return out + "\"";
 }
 
-// Readable text: printable ASCII as is, everything else as \xNN.
-std::string readableText(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string jsonString(std::string_view text) { return escapedText(text, "\\u%04X"); }
+std::string readableText(std::string_view text) { return escapedText(text, "\\x%02X"); }
 
 std::string keyName(std::uint64_t vk) {
   if (vk >= 0x70 && vk <= 0x7B) return "F" + std::to_string(vk - 0x6F);
