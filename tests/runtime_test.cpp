@@ -279,6 +279,44 @@ TEST_F(Runtime, ReleaseWhileOffRunsAfterSwitchOnFromTheReloadedLists) {
   EXPECT_EQ(listCalls(from), std::vector<NativeHash>{clearPedTasks});
 }
 
+TEST_F(Runtime, NewHoldBeforeTheSwitchOnReplacesThePendingLevel) {
+  start(testFile(true,
+                 "[HASH_ONCE_Y2]\nCLEAR_PED_TASKS(ped)\n[HASH_ONCE_Y1]\nINVALIDATE_IDLE_CAM()\n"));
+  pad(Button::Y, true);
+  sim::runFor(2500);  // level 2 pending
+  tapKey();           // off
+  sim::runFor(1500);
+  pad(Button::Y, false);
+  sim::runFor(500);
+  tapKey();  // on, and during its pause Y is pressed again
+  pad(Button::Y, true);
+  sim::runFor(1000);
+  sim::stepFrame();  // first frame after the pause: a fresh hold, level 0 replaces level 2
+  EXPECT_EQ(pendingLevels[static_cast<int>(Button::Y)], 0);
+  pad(Button::Y, false);
+  frames(3);
+  EXPECT_TRUE(listCalls().empty());
+}
+
+TEST_F(Runtime, LevelMessageOfTheSwitchOffFrameComesAfterThePause) {
+  start(testFile(true, ""));
+  sim::controls().frameMs = 100;
+  pad(Button::B, true);
+  frames(11);  // the last poll measured 1000 ms of hold: no level yet
+  EXPECT_TRUE(subtitles().empty());
+  key(keyF5, true);
+  const auto from = mark();
+  sim::stepFrame();  // 1100 ms: switched off first, then B reaches level 1 after the pause
+  sim::runFor(1000);
+  EXPECT_EQ(subtitles(from), (std::vector<std::string>{"Mod Disabled", "Hash B Level 1"}));
+  // The level message is handed to the host after the pause, not before it.
+  std::size_t pause = from;
+  while (pause < sim::trace().size() &&
+         !(sim::trace()[pause].kind == OpKind::scriptWait && sim::trace()[pause].value == 1000))
+    ++pause;
+  EXPECT_EQ(subtitles(pause), std::vector<std::string>{"Hash B Level 1"});
+}
+
 TEST_F(Runtime, LevelJumpedOverDuringAPauseIsNeverShown) {
   start(testFile(false, "[HASH_ONCE_X2]\nCLEAR_PED_TASKS(ped)\n"));
   sim::runFor(100);
