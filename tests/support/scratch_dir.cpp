@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <random>
 
+#include "config/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "natives/call_sections.h"
@@ -36,11 +37,7 @@ ScratchDir::~ScratchDir() {
 }
 
 void resetPluginState() {
-  names.clear();
-  signatures.clear();
-  loopList.clear();
-  for (auto& lists : onceLists)
-    for (auto& list : lists) list.clear();
+  emptyConfiguration();
   settings = Settings{};
   releaseTextArguments();
   buttonStates.clear();
