@@ -564,8 +564,7 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
                 std::to_string(host.now - pauseStart) + " ms");
   checks.expectEqual(waitsSince(mark), std::vector<UINT64>{0},
                      "after the pause the switch-on frame ends");
-  checks.expectEqual(readBytes(configName).size(), defaultFileSize,
-                     "the reload leaves the existing file as it is");
+  checks.expect(readBytes(configName) == written, "the reload leaves the existing file as it is");
 
   // A loop-list frame.
   mark = host.records.size();
