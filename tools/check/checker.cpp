@@ -32,13 +32,17 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Text helpers for messages
 
-// A user's text in double quotes, with control bytes, quotes and backslashes escaped, so that a
-// message never carries a raw tab, CR or terminal escape.
+// A user's text in double quotes (in single quotes when it holds double quotes and no single
+// one), with control bytes escaped, so that a message never carries a raw tab, CR or terminal
+// escape.
 std::string inQuotes(std::string_view text) {
-  std::string out = "\"";
+  const char mark =
+      text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\''
+                                                                                            : '"';
+  std::string out(1, mark);
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (c == mark || c == '\\') {
       out += '\\';
       out += c;
     } else if (c == '\t') {
@@ -54,7 +58,7 @@ std::string inQuotes(std::string_view text) {
       out += c;
     }
   }
-  out += '"';
+  out += mark;
   return out;
 }
 
@@ -169,6 +173,7 @@ std::string didYouMean(const std::vector<std::string>& options) {
 
 struct CatalogueEntry {
   std::size_t line = 0;
+  std::size_t column = 1;  // of the name
   std::string_view name;
   std::string_view paramText;
   NativeHash hash = 0;
@@ -284,7 +289,7 @@ class Checker {
       ++number;
       const auto parsed = parseCatalogueLine(line);
       if (parsed.kind == CatalogueLineKind::badHash) {
-        badHashLine_.emplace(parsed.name, number);
+        badHashLine_.emplace(parsed.name, std::pair{number, columnOf(line, parsed.name)});
         const char* why = parsed.hash.status == HashTextStatus::outOfRange
                               ? "is longer than 64 bits (16 hexadecimal digits)"
                               : "does not begin with a hexadecimal number";
@@ -296,7 +301,8 @@ class Checker {
         return;
       }
       if (parsed.kind != CatalogueLineKind::entry) return;
-      const CatalogueEntry entry{number, parsed.name, parsed.paramText, parsed.hash.value};
+      const CatalogueEntry entry{number, columnOf(line, parsed.name), parsed.name, parsed.paramText,
+                                 parsed.hash.value};
       checkDeclarations(line, entry);
       checkRedefinition(line, entry);
       lastByName_[entry.name] = entry;
@@ -344,8 +350,8 @@ class Checker {
       message += sameHash ? "parameters (" + std::string(trimBlanks(entry.paramText)) + ")"
                           : "hash " + hex(entry.hash);
       add(Severity::warning, entry.line, line, entry.name, message);
-      noteAt(previous.line, 1, "the earlier entry for " + std::string(entry.name) + " is here",
-             entry.line);
+      noteAt(previous.line, previous.column,
+             "the earlier entry for " + std::string(entry.name) + " is here", entry.line);
       return;
     }
     if (const auto found = lastByHash_.find(entry.hash); found != lastByHash_.end()) {
@@ -357,8 +363,8 @@ class Checker {
               "; the plugin keeps one parameter list per hash, the last, so calls to " +
               std::string(previous.name) + " now take (" +
               std::string(trimBlanks(entry.paramText)) + ") from this line");
-      noteAt(previous.line, 1, "the earlier entry for hash " + hex(entry.hash) + " is here",
-             entry.line);
+      noteAt(previous.line, previous.column,
+             "the earlier entry for hash " + hex(entry.hash) + " is here", entry.line);
     }
   }
 
@@ -402,7 +408,6 @@ class Checker {
     switch (parsed.kind) {
       case SettingsLineKind::header:
         inSettings_ = parsed.opensSettings;
-        sectionName_ = trimmed;
         if (parsed.opensSettings && trimmed != "[Settings]")
           add(Severity::note, number, line, line,
               "the plugin takes this line as a [Settings] header because it contains "
@@ -564,7 +569,8 @@ class Checker {
     switch (region_) {
       case Region::callList: checkCallLine(number, line, trimmed); break;
       case Region::deadCalls:
-        if (!looksLikeRemark(trimmed) && !isCatalogueEntry(line)) ++dead_.lines;
+        if (!looksLikeRemark(trimmed) && !isCatalogueEntry(line) && !isSettingLine(line))
+          ++dead_.lines;
         break;
       case Region::noSection:
       case Region::otherSection:
@@ -611,6 +617,7 @@ class Checker {
 
   void checkHeader(std::size_t number, std::string_view line, std::string_view trimmed) {
     finishDeadSection();
+    sectionName_ = trimmed;
     const auto header = parseSectionHeader(trimmed);
     target_ = selectedList(header);
     if (target_ != nullptr) {
@@ -696,6 +703,7 @@ class Checker {
     }
     // "NAME=0x..." without a parameter list, outside [Settings].
     if (entry.kind == CatalogueLineKind::noParentheses && !inSettings_ &&
+        (entry.hashText.starts_with("0x") || entry.hashText.starts_with("0X")) &&
         readHashText(entry.hashText).status == HashTextStatus::ok)
       add(Severity::warning, number, line, trimmed,
           "this looks like a catalogue entry but has no parameter list in parentheses: the "
@@ -729,7 +737,8 @@ class Checker {
       case CallLineKind::call: break;
     }
     ++callsSeen_[target_];
-    if (isCatalogueEntry(line))
+    const bool entry = isCatalogueEntry(line);
+    if (entry)
       add(Severity::note, number, line, trimmed,
           "this catalogue entry stands in " + listName(target_) +
               ", so the plugin also reads it as a call of " + std::string(call.name) +
@@ -741,7 +750,7 @@ class Checker {
       add(Severity::note, number, line, trimmed.substr(close),
           "the first \")\" stands before the \"(\": the plugin then takes the arguments up to "
           "the end of the line");
-    else if (!rest.empty() && !looksLikeRemark(rest))
+    else if (!rest.empty() && !looksLikeRemark(rest) && !entry)
       add(Severity::note, number, line, rest,
           "the plugin ignores the text after the first \")\"; parentheses are not matched, so "
           "an argument cannot contain \")\"");
@@ -775,7 +784,7 @@ class Checker {
     }
     add(Severity::error, number, line, call.name, message);
     if (const auto bad = badHashLine_.find(call.name); bad != badHashLine_.end())
-      noteAt(bad->second, 1,
+      noteAt(bad->second.first, bad->second.second,
              std::string(call.name) + " is declared here, but its hash cannot be read", number);
   }
 
@@ -786,10 +795,13 @@ class Checker {
                                       : std::string(trimBlanks(found->second.paramText));
   }
 
+  // What a conversion error costs in the current list.
   std::string runContext() const {
     if (target_ == &loopList)
-      return "the rest of [HASH_LOOP] is dropped, every frame while the plugin is on";
-    return "the rest of " + listName(target_) + " is dropped each time it runs";
+      return "the call is never made, and the calls after it in [HASH_LOOP] are dropped every "
+             "frame";
+    return "the call is never made, and the calls after it in " + listName(target_) +
+           " are dropped each time the list runs";
   }
 
   void checkArguments(std::size_t number, std::string_view line, const CallLine& call) {
@@ -799,9 +811,12 @@ class Checker {
     const auto declared = declaredParams(call.hash);
     const auto name = std::string(call.name);
     if (args.size() != params.size()) {
-      std::string message = name + " takes " + plural(params.size(), "argument", "arguments") +
-                            " (" + declared + ") but this line gives " +
-                            std::to_string(args.size()) + ": the plugin skips this call";
+      std::string message =
+          name + " takes " +
+          (params.empty()
+               ? std::string("no arguments")
+               : plural(params.size(), "argument", "arguments") + " (" + declared + ")") +
+          " but this line gives " + std::to_string(args.size()) + ": the plugin skips this call";
       if (params.empty() && args.size() == 1 && args.front().empty())
         message += "; write " + name + "() with nothing between the parentheses";
       else if (std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); }))
@@ -853,10 +868,7 @@ class Checker {
     const auto converted = convertArgument(arg, type, PlayerContext{});
     if (converted.error) {
       std::string message = what + " cannot be converted for " + param + " (\"" +
-                            converted.error->what() +
-                            "\"): each time this call runs it is not "
-                            "made and " +
-                            runContext();
+                            converted.error->what() + "\"): " + runContext();
       if (equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
           equalsLowerCased(arg, "vehicle"))
         message +=
@@ -970,12 +982,12 @@ class Checker {
   // Catalogue facts gathered in file order.
   std::unordered_map<std::string_view, CatalogueEntry> lastByName_;
   std::unordered_map<NativeHash, CatalogueEntry> lastByHash_;
-  std::unordered_map<std::string_view, std::size_t> badHashLine_;
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> badHashLine_;
   NameSuggester suggester_;
 
   // The settings pass.
   bool inSettings_ = false;
-  std::string_view sectionName_;  // the last header line, trimmed (none before the first)
+  std::string_view sectionName_;  // the last header line as the call-section reader sees it
   std::optional<SettingLine> lastKey_;
   std::optional<SettingLine> lastEnabled_;
 
@@ -1123,8 +1135,8 @@ std::string formatText(std::string_view fileName, const Report& report) {
          plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
   if (s.lines > 0 || s.natives > 0)
     out += " (" + plural(s.lines, "line", "lines") + "; " + std::to_string(s.natives) +
-           " natives; calls: " + callCounts(s) + "; on/off key " + keyDescription(s) + "; starts " +
-           (s.startsEnabled ? "on" : "off") + ")";
+           " natives; calls read: " + callCounts(s) + "; on/off key " + keyDescription(s) +
+           "; starts " + (s.startsEnabled ? "on" : "off") + ")";
   return out + "\n";
 }
 
