@@ -464,6 +464,68 @@ TEST(Checker, MessagesQuoteControlCharacters) {
       << report.diagnostics[0].message;
 }
 
+// A plain full-table edit distance with swaps of neighbours, to check the banded one against.
+std::size_t referenceDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+TEST(EditDistanceWithin, AgreesWithTheFullTableWithinTheLimit) {
+  EXPECT_EQ(editDistanceWithin("ceil", "ciel", 2), 1u);  // a swap of neighbours
+  EXPECT_EQ(editDistanceWithin("", "abc", 5), 3u);
+  EXPECT_EQ(editDistanceWithin("abcdef", "ab", 3), 4u);  // beyond the limit: limit + 1
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string a, b;
+    for (auto length = next() % 12; length > 0; --length) a += static_cast<char>('a' + next() % 3);
+    for (auto length = next() % 12; length > 0; --length) b += static_cast<char>('a' + next() % 3);
+    const std::size_t limit = next() % 6;
+    const auto expected = std::min(referenceDistance(a, b), limit + 1);
+    ASSERT_EQ(editDistanceWithin(a, b, limit), expected) << a << " / " << b << " within " << limit;
+  }
+}
+
+TEST(Checker, SuggestionsStopAfterTheirBudgetButErrorsGoOn) {
+  sim::resetHost();
+  // 301 different names, each two letters away from CLEAR_PED_TASKS, and one misspelling that
+  // comes back on every other line.
+  std::vector<std::string> unknown;
+  for (int i = 0; i < 301; ++i)
+    unknown.push_back("CLEAR_PED_TASKS" + std::string(1, static_cast<char>('A' + i / 26)) +
+                      std::string(1, static_cast<char>('A' + i % 26)));
+  std::string text = "[HASH_LOOP]\n";
+  for (const auto& name : unknown) text += name + "(ped)\nCLEAR_PED_TASKZ(ped)\n";
+  const auto report = checkText(text + std::string(catalogue));
+  ASSERT_EQ(report.summary.errors, 602u);
+  ASSERT_EQ(report.diagnostics.size(), 603u);
+  EXPECT_EQ(render(report.diagnostics[0]),
+            "0:0: note: the closest catalogue names are suggested for the first 300 different "
+            "unknown names only; later ones are reported without suggestions");
+  const auto messageAt = [&](std::size_t line) {
+    for (const auto& d : report.diagnostics)
+      if (d.line == line) return d.message;
+    return std::string();
+  };
+  // The 300th different name (line 598) still has its suggestion, the 301st (line 600) none.
+  EXPECT_EQ(messageAt(598), "unknown native \"" + unknown[298] +
+                                "\": the plugin skips this line; did you mean CLEAR_PED_TASKS?");
+  EXPECT_EQ(messageAt(600), "unknown native \"" + unknown[299] + "\": the plugin skips this line");
+  // The repeated misspelling was searched early and keeps its suggestion to the end.
+  EXPECT_NE(messageAt(603).find("\"CLEAR_PED_TASKZ\": the plugin skips this line; did you mean "
+                                "CLEAR_PED_TASKS?"),
+            std::string::npos);
+}
+
 // --- The command ---
 
 struct Run {

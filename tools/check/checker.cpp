@@ -94,41 +94,68 @@ std::string keyCodeName(std::uint32_t code) {
 // ---------------------------------------------------------------------------------------------
 // Closest names, for unknown natives and keys
 
+// Rows of the distance table, kept between comparisons so that a search allocates nothing.
+struct DistanceRows {
+  std::vector<std::size_t> before, previous, current;
+};
+
 // Edit distance (insertions, deletions, substitutions, swaps of neighbours), or limit + 1 when it
-// is larger than limit. Stops as soon as no alignment can stay within the limit.
-std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t limit) {
+// is larger than limit. Only the band of cells within `limit` of the diagonal is computed, and
+// the comparison stops as soon as no alignment can stay within the limit.
+std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t limit,
+                            DistanceRows& rows) {
   const auto tooFar = limit + 1;
-  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return tooFar;
-  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    current[0] = i;
-    std::size_t rowMin = current[0];
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+  const auto n = a.size();
+  const auto m = b.size();
+  if ((n > m ? n - m : m - n) > limit) return tooFar;
+  auto& [before, previous, current] = rows;
+  for (auto* row : {&before, &previous, &current}) row->assign(m + 2, tooFar);
+  for (std::size_t j = 0; j <= std::min(m, limit); ++j) previous[j] = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const auto low = i > limit ? i - limit : 1;
+    const auto high = std::min(m, i + limit);
+    current[0] = i <= limit ? i : tooFar;
+    current[low - 1] = low == 1 ? current[0] : tooFar;
+    std::size_t rowMin = current[low - 1];
+    for (std::size_t j = low; j <= high; ++j) {
       const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+      auto value = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        current[j] = std::min(current[j], before[j - 2] + 1);
+        value = std::min(value, before[j - 2] + 1);
+      current[j] = std::min(value, tooFar);
       rowMin = std::min(rowMin, current[j]);
     }
+    current[high + 1] = tooFar;
     if (rowMin > limit) return tooFar;
     std::swap(before, previous);
     std::swap(previous, current);
   }
-  return std::min(previous[b.size()], tooFar);
+  return std::min(previous[m], tooFar);
 }
 
 // Suggests catalogue names for a name the catalogue lacks: the same name in another letter case
 // first, then the nearest by edit distance (compared without letter case). Results are kept per
-// name, so a misspelling repeated on many lines costs one search.
+// name, so a misspelling repeated on many lines costs one search. A search compares the name with
+// every catalogue name of a near length (about a millisecond for the default catalogue), so only
+// the first `maxSearches` different names get suggestions: a file of many thousands of different
+// unknown names is still checked in moments.
 class NameSuggester {
  public:
+  static constexpr std::size_t maxSearches = 300;
+
   std::vector<std::string> suggest(std::string_view name) {
     if (const auto found = cache_.find(std::string(name)); found != cache_.end())
       return found->second;
-    if (lowered_.empty()) {
-      lowered_.reserve(names.size());
-      for (const auto& [known, hash] : names) lowered_.push_back({lowerCased(known), known});
+    if (cache_.size() >= maxSearches) {
+      exhausted_ = true;
+      return {};
+    }
+    if (byLength_.empty()) {
+      for (const auto& [known, hash] : names) {
+        auto lower = lowerCased(known);
+        if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
+        byLength_[lower.size()].push_back({std::move(lower), known});
+      }
     }
     const auto lower = lowerCased(name);
     const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, 5);
@@ -137,10 +164,13 @@ class NameSuggester {
       std::string_view name;
     };
     std::vector<Candidate> candidates;
-    for (const auto& [lowerKnown, known] : lowered_) {
-      const auto distance = boundedDistance(lower, lowerKnown, limit);
-      if (distance <= limit) candidates.push_back({distance, known});
-    }
+    const auto shortest = lower.size() > limit ? lower.size() - limit : 0;
+    for (auto length = shortest; length <= lower.size() + limit && length < byLength_.size();
+         ++length)
+      for (const auto& [lowerKnown, known] : byLength_[length]) {
+        const auto distance = boundedDistance(lower, lowerKnown, limit, rows_);
+        if (distance <= limit) candidates.push_back({distance, known});
+      }
     std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
       return x.distance != y.distance ? x.distance < y.distance : x.name < y.name;
     });
@@ -153,9 +183,14 @@ class NameSuggester {
     return result;
   }
 
+  // Whether some unknown name went without suggestions because the budget was spent.
+  bool exhausted() const { return exhausted_; }
+
  private:
-  std::vector<std::pair<std::string, std::string_view>> lowered_;
+  std::vector<std::vector<std::pair<std::string, std::string_view>>> byLength_;
   std::unordered_map<std::string, std::vector<std::string>> cache_;
+  DistanceRows rows_;
+  bool exhausted_ = false;
 };
 
 std::string didYouMean(const std::vector<std::string>& options) {
@@ -386,6 +421,12 @@ class Checker {
     finishDeadSection();
     finishSetting(lastKey_);
     finishSetting(lastEnabled_);
+    if (suggester_.exhausted())
+      add(Severity::note, 0, 0,
+          "the closest catalogue names are suggested for the first " +
+              std::to_string(NameSuggester::maxSearches) +
+              " different unknown names only; later ones are reported without suggestions",
+          0);
     if (names.empty())
       add(Severity::warning, 0, 0,
           "the file has no catalogue entries, so the plugin knows no native and runs no call; "
@@ -549,7 +590,7 @@ class Checker {
       if (c != ' ' && c != '\t' && c != '_' && c != '-') squeezed += asciiLower(c);
     std::string hint;
     for (const std::string_view known : {"modactivatekey", "defaultenabled"}) {
-      if (squeezed == known || boundedDistance(squeezed, known, 3) <= 3)
+      if (squeezed == known || editDistanceWithin(squeezed, known, 3) <= 3)
         hint = "; keys are lower case, in one word: did you mean " + std::string(known) + "?";
     }
     add(Severity::warning, number, line, key,
@@ -1114,6 +1155,11 @@ constexpr const char* usage =
     "The file is only read, never written.\n";
 
 }  // namespace
+
+std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit) {
+  DistanceRows rows;
+  return boundedDistance(a, b, limit, rows);
+}
 
 Report checkText(std::string_view text) { return Checker(text).run(); }
 

@@ -44,6 +44,10 @@ struct Report {
 // first), as the loader does, but never touches any file.
 Report checkText(std::string_view text);
 
+// The edit distance of two texts (insertions, deletions, substitutions and swaps of neighbours
+// cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.
+std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit);
+
 // 0 when there is no error and no warning, 1 for warnings only, 2 for any error.
 int exitStatus(const Report& report);
 
