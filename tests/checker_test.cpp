@@ -40,7 +40,8 @@ std::string render(const Diagnostic& d) {
 }
 
 // Each expected diagnostic is "LINE:COLUMN: severity: fragment": the position and severity must
-// be exact, and the message must contain the fragment. The list must match in full, in order.
+// be exact, and the message must contain the fragment (end it, when the fragment ends in "$").
+// The list must match in full, in order.
 void expectDiagnostics(const Report& report, const std::vector<std::string>& expected) {
   std::vector<std::string> actual;
   for (const auto& d : report.diagnostics) actual.push_back(render(d));
@@ -51,8 +52,12 @@ void expectDiagnostics(const Report& report, const std::vector<std::string>& exp
     const auto& want = expected[i];
     // The position and severity end at the second ": " after the column.
     const auto head = want.substr(0, want.find(": ", want.find(": ") + 2) + 2);
-    const auto fragment = want.substr(head.size());
-    EXPECT_TRUE(actual[i].starts_with(head) && actual[i].find(fragment) != std::string::npos)
+    auto fragment = want.substr(head.size());
+    const bool atEnd = fragment.ends_with('$');
+    if (atEnd) fragment.pop_back();
+    EXPECT_TRUE(
+        actual[i].starts_with(head) &&
+        (atEnd ? actual[i].ends_with(fragment) : actual[i].find(fragment) != std::string::npos))
         << "expected " << want << "\ngot:" << all;
   }
 }
@@ -168,13 +173,15 @@ const Case cases[] = {
       "4:14: error: a parameter declared char* is read as a number (only const char* takes "
       "text)"}},
     {"NumbersReadOnlyInPart",
-     "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12.5, 0x1E, 0)\n"
+     "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12.5, 0x1E, 0xFFFFFFFF)\n"
      "REMOVE_WEAPON_FROM_PED(ped, 123)\nREMOVE_WEAPON_FROM_PED(ped, \"GADGET_PARACHUTE\")\n"
      "REMOVE_WEAPON_FROM_PED(ped,)\nREMOVE_WEAPON_FROM_PED(ped, )\n"
      "SET_RADIO_TO_STATION_NAME(\"RADIO_01_CLASS_ROCK\")\n",
      {"2:23: warning: argument 1 \"12.5\" of ADVANCE_CLOCK_TIME_TO is read as 12",
       "2:29: warning: \"0x1E\" of ADVANCE_CLOCK_TIME_TO is read as 0: whole numbers are read in "
       "decimal up to the first other character, and the rest is ignored; write 30 for 0x1E",
+      "2:35: warning: argument 3 \"0xFFFFFFFF\" of ADVANCE_CLOCK_TIME_TO is read as 0: whole "
+      "numbers are read in decimal up to the first other character, and the rest is ignored$",
       "3:29: warning: argument 2 \"123\" of REMOVE_WEAPON_FROM_PED is hashed as a name, giving "
       "0x",
       "4:29: warning: the quote marks are hashed with the name",
@@ -317,7 +324,6 @@ const Case cases[] = {
      "[HASH_LOOP]\rCLEAR_PED_TASKS(ped)\n",
      {"1:12: warning: a carriage return without a line feed after it",
       "1:1: warning: does not select the loop list"}},
-    {"Utf16File", "\xFF\xFE[\0S\0", {"1:1: error: the file is saved as UTF-16"}},
 
     // --- The catalogue ---
     {"UnreadableHashes",
@@ -367,6 +373,25 @@ TEST(Checker, RedefinitionSaysWhichEntryWins) {
        // The call goes to hash 0x1, whose parameter list is now the last one's (float f).
        "9:17: error: argument 1 \"ped\" of CLEAR_PED_TASKS cannot be converted for \"float f\" "
        "(\"invalid stof argument\")"});
+}
+
+TEST(Checker, Utf16FileGivesOneClearError) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string(defaultConfigurationText.substr(0, 4000))) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  sim::resetHost();
+  expectDiagnostics(checkText(utf16), {"1:1: error: the file is saved as UTF-16"});
+}
+
+TEST(Checker, HashReusedAfterItsNameMovedOnIsHarmless) {
+  sim::resetHost();
+  expectDiagnostics(
+      checkText("[A]\n X(int a)=0x5\n X(int a)=0x6\n Y(float f)=0x5\n"),
+      {"3:2: warning: X is defined again (before at line 2); the last entry wins, so calls to X "
+       "use this line's hash 0x6$",
+       "2:2: note: the earlier entry for X is here$"});
 }
 
 TEST(Checker, CallLineInACatalogueSectionIsReported) {

@@ -228,7 +228,7 @@ class Checker {
 
   Report run() {
     load();
-    checkEncoding();
+    if (!checkEncoding()) return finish();  // nothing else in a UTF-16 file means anything
     checkCatalogue();
     checkLines();
     checkAgreement();
@@ -293,15 +293,16 @@ class Checker {
 
   // --- The file as a whole ---
 
-  void checkEncoding() {
+  // Returns false when the file is not 8-bit text at all.
+  bool checkEncoding() {
     if (text_.starts_with("\xFF\xFE") || text_.starts_with("\xFE\xFF")) {
       add(Severity::error, 1, 1,
           "the file is saved as UTF-16 (Unicode): the plugin reads plain 8-bit text and finds "
           "nothing it can use; save it as ANSI or as UTF-8 without byte-order mark",
           1);
-      return;
+      return false;
     }
-    if (!text_.starts_with("\xEF\xBB\xBF")) return;
+    if (!text_.starts_with("\xEF\xBB\xBF")) return true;
     std::string message =
         "the file begins with a UTF-8 byte-order mark, which the plugin does not skip: it reads "
         "those three bytes as the start of line 1";
@@ -314,6 +315,7 @@ class Checker {
     }
     add(Severity::warning, 1, 1,
         message + "; save the file as ANSI or as UTF-8 without byte-order mark", 1);
+    return true;
   }
 
   // --- The catalogue: every entry-shaped line, whatever section it stands in ---
@@ -392,6 +394,8 @@ class Checker {
     if (const auto found = lastByHash_.find(entry.hash); found != lastByHash_.end()) {
       const auto& previous = found->second;
       if (kindsOf(previous.paramText) == kindsOf(entry.paramText)) return;  // a harmless alias
+      // Only a name that still calls this hash is affected.
+      if (lastByName_.at(previous.name).hash != entry.hash) return;
       add(Severity::warning, entry.line, line, parseCatalogueLine(line).hashText,
           "the hash " + hex(entry.hash) + " is also defined for " + std::string(previous.name) +
               " at line " + std::to_string(previous.line) +
@@ -846,7 +850,9 @@ class Checker {
   }
 
   void checkArguments(std::size_t number, std::string_view line, const CallLine& call) {
-    const auto& params = signatures.at(call.hash).params;
+    const auto signature = signatures.find(call.hash);
+    if (signature == signatures.end()) return;  // every entry gives both; kept for safety
+    const auto& params = signature->second.params;
     std::vector<std::string_view> args;
     forEachArgument(call.argumentText, [&](std::string_view arg) { args.push_back(arg); });
     const auto declared = declaredParams(call.hash);
@@ -953,7 +959,9 @@ class Checker {
       std::string message = what + " is read as " + value +
                             ": whole numbers are read in decimal up to the first other "
                             "character, and the rest is ignored";
-      if (const auto literal = readHexLiteral(arg); literal.status == ReadStatus::ok)
+      if (const auto literal = readHexLiteral(arg);
+          literal.status == ReadStatus::ok &&
+          (type == ParamType::ENTITY || literal.value <= 0x7FFFFFFFu))
         message += "; write " + std::to_string(literal.value) + " for " + std::string(arg);
       add(Severity::warning, number, line, arg, message);
       return;
