@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "config/config_file.h"
+#include "config/loader.h"
 #include "config/settings.h"
 #include "exec/conversion.h"
 #include "natives/catalogue.h"
@@ -263,11 +264,7 @@ class Checker {
   // --- Loading, as the loader does, with the plugin's readers ---
 
   void load() {
-    names.clear();
-    signatures.clear();
-    loopList.clear();
-    for (auto& buttonLists : onceLists)
-      for (auto& list : buttonLists) list.clear();
+    emptyConfiguration();
     settings = Settings{};
     const auto keyName = readSettings(text_);
     sim::clearTrace();
