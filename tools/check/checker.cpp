@@ -110,8 +110,11 @@ std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t 
   const auto m = b.size();
   if ((n > m ? n - m : m - n) > limit) return tooFar;
   auto& [before, previous, current] = rows;
-  for (auto* row : {&before, &previous, &current}) row->assign(m + 2, tooFar);
-  for (std::size_t j = 0; j <= std::min(m, limit); ++j) previous[j] = j;
+  // Each row is read only within the band and the cells on either side of it, which the row
+  // before wrote, so the rows need no filling between comparisons.
+  for (auto* row : {&before, &previous, &current})
+    if (row->size() < m + 2) row->resize(m + 2);
+  for (std::size_t j = 0; j <= std::min(m, limit + 1); ++j) previous[j] = j <= limit ? j : tooFar;
   for (std::size_t i = 1; i <= n; ++i) {
     const auto low = i > limit ? i - limit : 1;
     const auto high = std::min(m, i + limit);
@@ -136,10 +139,32 @@ std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t 
 
 // Suggests catalogue names for a name the catalogue lacks: the same name in another letter case
 // first, then the nearest by edit distance (compared without letter case). Results are kept per
-// name, so a misspelling repeated on many lines costs one search. A search compares the name with
-// every catalogue name of a near length (about a millisecond for the default catalogue), so only
-// the first `maxSearches` different names get suggestions: a file of many thousands of different
-// unknown names is still checked in moments.
+// name, so a misspelling repeated on many lines costs one search. A search looks at every
+// catalogue name of a near length, so only the first `maxSearches` different names get
+// suggestions: a file of many thousands of different unknown names is still checked in moments.
+// Letters (either case), digits, "_" and everything else, counted. Two texts whose counts differ
+// by d in all are at least (d + 1) / 2 edits apart: a substitution changes the counts by 2, an
+// insertion or a deletion by 1, a swap of neighbours not at all.
+using CharCounts = std::array<std::uint8_t, 38>;
+CharCounts countChars(std::string_view lower) {
+  CharCounts counts{};
+  for (const char c : lower) {
+    const auto slot = c >= 'a' && c <= 'z'   ? c - 'a'
+                      : c >= '0' && c <= '9' ? 26 + (c - '0')
+                      : c == '_'             ? 36
+                                             : 37;
+    auto& count = counts[static_cast<std::size_t>(slot)];
+    if (count < 255) ++count;
+  }
+  return counts;
+}
+std::size_t countDifference(const CharCounts& a, const CharCounts& b) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    total += static_cast<std::size_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  return total;
+}
+
 class NameSuggester {
  public:
   static constexpr std::size_t maxSearches = 300;
@@ -155,10 +180,12 @@ class NameSuggester {
       for (const auto& [known, hash] : names) {
         auto lower = lowerCased(known);
         if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
-        byLength_[lower.size()].push_back({std::move(lower), known});
+        const auto counts = countChars(lower);
+        byLength_[lower.size()].push_back({std::move(lower), known, counts});
       }
     }
     const auto lower = lowerCased(name);
+    const auto counts = countChars(lower);
     const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, 5);
     struct Candidate {
       std::size_t distance;
@@ -168,9 +195,10 @@ class NameSuggester {
     const auto shortest = lower.size() > limit ? lower.size() - limit : 0;
     for (auto length = shortest; length <= lower.size() + limit && length < byLength_.size();
          ++length)
-      for (const auto& [lowerKnown, known] : byLength_[length]) {
-        const auto distance = boundedDistance(lower, lowerKnown, limit, rows_);
-        if (distance <= limit) candidates.push_back({distance, known});
+      for (const auto& known : byLength_[length]) {
+        if ((countDifference(counts, known.counts) + 1) / 2 > limit) continue;
+        const auto distance = boundedDistance(lower, known.lower, limit, rows_);
+        if (distance <= limit) candidates.push_back({distance, known.name});
       }
     std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
       return x.distance != y.distance ? x.distance < y.distance : x.name < y.name;
@@ -188,7 +216,12 @@ class NameSuggester {
   bool exhausted() const { return exhausted_; }
 
  private:
-  std::vector<std::vector<std::pair<std::string, std::string_view>>> byLength_;
+  struct Known {
+    std::string lower;
+    std::string_view name;
+    CharCounts counts;
+  };
+  std::vector<std::vector<Known>> byLength_;  // catalogue names by length
   std::unordered_map<std::string, std::vector<std::string>> cache_;
   DistanceRows rows_;
   bool exhausted_ = false;
