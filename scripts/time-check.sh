@@ -39,10 +39,10 @@ insert_calls() {
 insert_calls calls >"$work/calls.ini"
 insert_calls unknown >"$work/unknown.ini"
 
-TIMEFORMAT='%R s'
+TIMEFORMAT='%R s (user %U s)'
 for file in Corvantide.ini calls.ini unknown.ini; do
   echo "$file: $(wc -l <"$work/$file") lines; $("$build/tools/corvantide-check" "$work/$file" | tail -1 | sed 's/.*: \([0-9]* error[s]*\).*/\1/')"
   for run in 1 2 3 4 5; do
     { time "$build/tools/corvantide-check" "$work/$file" >/dev/null || true; } 2>&1
-  done | paste -sd' ' | sed 's/^/  elapsed: /'
+  done | sed "s/^/  /"
 done
