@@ -635,6 +635,19 @@ TEST(CheckCommand, MissingOrUnreadableFileIsAClearError) {
       << folder.out;
 }
 
+TEST(CheckCommand, FileThatMayNotBeReadIsAClearError) {
+  test::ScratchDir dir;
+  test::writeFile("locked.ini", "[Settings]\nmodactivatekey=F9\n");
+  std::filesystem::permissions("locked.ini", std::filesystem::perms::none);
+  const int status = test::runUnprivileged([] {
+    const auto locked = run({"locked.ini"});
+    return locked.status == 2 && locked.out.starts_with(
+                                     "locked.ini: error: cannot read \"locked.ini\": Permission "
+                                     "denied; the plugin cannot read it either");
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST(CheckCommand, JsonGivesOneObjectPerDiagnosticAndASummary) {
   test::ScratchDir dir;
   test::writeFile("Corvantide.ini",
