@@ -11,9 +11,7 @@
 
 namespace corvantide {
 
-namespace {
-
-void emptyTables() {
+void emptyConfiguration() {
   names.clear();
   signatures.clear();
   loopList.clear();
@@ -21,14 +19,12 @@ void emptyTables() {
     for (auto& list : buttonLists) list.clear();
 }
 
-}  // namespace
-
 void loadConfiguration() try {
   // Only a file that is plainly absent is written; a failed test for another reason (such as
   // access denied) must not replace what may be the player's file.
   if (host::fileState(configPath.c_str()) == host::FileState::absent) writeDefaultConfiguration();
 
-  emptyTables();
+  emptyConfiguration();
   const auto text = readConfigFile(configPath);
   if (!text) return;  // settings keep their values; tables and lists stay empty
   const auto keyName = readSettings(*text);
@@ -37,7 +33,7 @@ void loadConfiguration() try {
   readNativeCatalogue();
   readCallSections();
 } catch (const std::bad_alloc&) {
-  emptyTables();  // a file too large for memory loads as nothing, never as half
+  emptyConfiguration();  // a file too large for memory loads as nothing, never as half
 }
 
 }  // namespace corvantide

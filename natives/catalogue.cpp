@@ -23,20 +23,17 @@ ParamType classifyParamType(std::string_view lowerWord) {
   return ParamType::INT;
 }
 
+ParamType paramTypeOf(std::string_view declaration) {
+  const auto word = declaration.substr(0, declaration.find(' '));
+  char lower[8];  // longest keyword is 7 letters; longer words are no keyword
+  if (word.size() > sizeof lower) return ParamType::INT;
+  for (std::size_t i = 0; i < word.size(); ++i) lower[i] = asciiLower(word[i]);
+  return classifyParamType(std::string_view(lower, word.size()));
+}
+
 void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
-  forEachCommaPiece(paramText, [&](std::string_view piece) {
-    piece = trimBlanks(piece);
-    if (piece.empty()) return;
-    // The type word ends at the first space only: "int\tx" is one (unknown) word.
-    const auto word = piece.substr(0, piece.find(' '));
-    char lower[8];  // longest keyword is 7 letters; longer words are no keyword
-    if (word.size() > sizeof lower) {
-      params.push_back(ParamType::INT);
-      return;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) lower[i] = asciiLower(word[i]);
-    params.push_back(classifyParamType(std::string_view(lower, word.size())));
-  });
+  forEachParamDeclaration(
+      paramText, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
 }
 
 HashText readHashText(std::string_view text) {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "natives/text.h"
+
 namespace corvantide {
 
 using NativeHash = std::uint64_t;
@@ -43,6 +45,20 @@ extern NativeSignatureTable signatures;
 
 // Returns the kind for one lower-cased type word: an exact keyword, else INT.
 ParamType classifyParamType(std::string_view lowerWord);
+
+// Calls f(declaration) for each parameter declaration of a parameter text ("float x, int y"):
+// the comma pieces, trimmed of blanks, empty ones skipped.
+template <class F>
+void forEachParamDeclaration(std::string_view paramText, F&& f) {
+  forEachCommaPiece(paramText, [&](std::string_view piece) {
+    piece = trimBlanks(piece);
+    if (!piece.empty()) f(piece);
+  });
+}
+
+// Returns the kind of one parameter declaration ("float x"): its first word, which ends at the
+// first space only ("int\tx" is one unknown word), lower-cased and classified.
+ParamType paramTypeOf(std::string_view declaration);
 
 // Appends the kinds of a declaration's parameter text ("float x, int y") to `params`.
 void readParamList(std::string_view paramText, std::vector<ParamType>& params);

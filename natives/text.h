@@ -5,10 +5,11 @@
 namespace corvantide {
 
 // Returns `text` without its leading and trailing spaces (0x20) and tabs (0x09); nothing else is a
-// blank here, so CR, LF and other white space stay.
+// blank here, so CR, LF and other white space stay. The result is always a view into `text` (an
+// all-blank text gives the empty view at its end), so callers can tell where a piece stands.
 constexpr std::string_view trimBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return text.substr(text.size());
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }

@@ -4,6 +4,8 @@
 #   ci      g++, warnings as errors (-Wall -Wextra -Werror and more)
 #   clang   clang++, warnings as errors
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
+#   windows Corvantide.asi cross-built with MinGW-w64 (warnings as errors), its tests under Wine
+#           (end to end in a Windows process) and the player zip
 #   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
 #   fuzz    a smoke run of every libFuzzer target (scripts/fuzz.sh, about a minute of fuzzing)
 set -euo pipefail
@@ -20,6 +22,7 @@ preset_stage() {
 stage_ci() { scripts/install-deps.sh core && preset_stage ci; }
 stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
+stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
 
 # Valgrind must see no error: the simulator's default scenario in a fresh scratch folder (where
 # it writes and loads the default file), and the tests that run the script on its fiber. The
@@ -41,7 +44,7 @@ stage_valgrind() {
 stage_fuzz() { scripts/fuzz.sh 8; }
 
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan valgrind fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows valgrind fuzz)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"

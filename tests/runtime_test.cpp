@@ -1,6 +1,7 @@
 // The frame loop, buttons and messages, driven through the simulated host exactly as the loader
 // drives the plugin: scriptMain on a fiber, resumed once per frame.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "config/default_file.h"
 #include "runtime/buttons.h"
@@ -12,7 +13,7 @@ namespace {
 
 using sim::OpKind;
 
-constexpr std::uint32_t keyF5 = 0x74, keyF6 = 0x75;
+constexpr std::uint32_t keyF5 = 0x74;
 constexpr NativeHash clearPedTasks = 0xE1EF3C1216AFF2CD;
 constexpr NativeHash idleCam = 0xF4F2C0D4EE209E20;
 constexpr NativeHash advanceClock = 0xC8CA9670B9D83B3B;
@@ -278,6 +279,44 @@ TEST_F(Runtime, ReleaseWhileOffRunsAfterSwitchOnFromTheReloadedLists) {
   EXPECT_EQ(listCalls(from), std::vector<NativeHash>{clearPedTasks});
 }
 
+TEST_F(Runtime, NewHoldBeforeTheSwitchOnReplacesThePendingLevel) {
+  start(testFile(true,
+                 "[HASH_ONCE_Y2]\nCLEAR_PED_TASKS(ped)\n[HASH_ONCE_Y1]\nINVALIDATE_IDLE_CAM()\n"));
+  pad(Button::Y, true);
+  sim::runFor(2500);  // level 2 pending
+  tapKey();           // off
+  sim::runFor(1500);
+  pad(Button::Y, false);
+  sim::runFor(500);
+  tapKey();  // on, and during its pause Y is pressed again
+  pad(Button::Y, true);
+  sim::runFor(1000);
+  sim::stepFrame();  // first frame after the pause: a fresh hold, level 0 replaces level 2
+  EXPECT_EQ(pendingLevels[static_cast<int>(Button::Y)], 0);
+  pad(Button::Y, false);
+  frames(3);
+  EXPECT_TRUE(listCalls().empty());
+}
+
+TEST_F(Runtime, LevelMessageOfTheSwitchOffFrameComesAfterThePause) {
+  start(testFile(true, ""));
+  sim::controls().frameMs = 100;
+  pad(Button::B, true);
+  frames(11);  // the last poll measured 1000 ms of hold: no level yet
+  EXPECT_TRUE(subtitles().empty());
+  key(keyF5, true);
+  const auto from = mark();
+  sim::stepFrame();  // 1100 ms: switched off first, then B reaches level 1 after the pause
+  sim::runFor(1000);
+  EXPECT_EQ(subtitles(from), (std::vector<std::string>{"Mod Disabled", "Hash B Level 1"}));
+  // The level message is handed to the host after the pause, not before it.
+  std::size_t pause = from;
+  while (pause < sim::trace().size() &&
+         !(sim::trace()[pause].kind == OpKind::scriptWait && sim::trace()[pause].value == 1000))
+    ++pause;
+  EXPECT_EQ(subtitles(pause), std::vector<std::string>{"Hash B Level 1"});
+}
+
 TEST_F(Runtime, LevelJumpedOverDuringAPauseIsNeverShown) {
   start(testFile(false, "[HASH_ONCE_X2]\nCLEAR_PED_TASKS(ped)\n"));
   sim::runFor(100);
@@ -330,6 +369,30 @@ TEST_F(Runtime, ConversionErrorsAreContainedAndTheFrameLoopGoesOn) {
   const auto later = mark();
   frames(2);
   EXPECT_EQ(begun(later), 2u);
+}
+
+TEST_F(Runtime, TextArgumentsDoNotGrowMemoryFromFrameToFrame) {
+  // A loop call with a long text argument: each frame copies the text for the host.
+  const std::string text(4000, 't');
+  start(testFile(true, "[HASH_LOOP]\nSAY(" + text + ")\n") + " SAY(const char* text)=0x5A7\n");
+  const auto heapInUse = [] { return mallinfo2().uordblks; };
+  for (int i = 0; i < 20; ++i) {
+    sim::stepFrame();
+    sim::clearTrace();  // the host's own record would grow otherwise
+  }
+  const auto before = heapInUse();
+  if (before == 0) GTEST_SKIP() << "heap statistics are not available under this allocator";
+  for (int i = 0; i < 2000; ++i) {
+    sim::stepFrame();
+    sim::clearTrace();
+  }
+  // Unreleased copies would add 2000 x 4 KB here.
+  EXPECT_LT(heapInUse(), before + 64 * 1024);
+  // And the text reached the host whole in the last frame.
+  sim::stepFrame();
+  bool seen = false;
+  for (const auto& op : sim::trace()) seen = seen || (op.hasText && op.text == text);
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(Runtime, UnloadStopsTheScript) {

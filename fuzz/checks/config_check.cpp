@@ -193,11 +193,7 @@ std::optional<std::string> runAndCheck(const CallList& list, Run run, const std:
 
 void resetPlugin() {
   sim::resetHost();
-  names.clear();
-  signatures.clear();
-  loopList.clear();
-  for (auto& lists : onceLists)
-    for (auto& list : lists) list.clear();
+  emptyConfiguration();
   settings = Settings{};
   releaseTextArguments();
   buttonStates.clear();

@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "runtime/host.h"
+#include "platform/sim/posix_files.h"
 
-namespace corvantide::host {
+namespace corvantide::posix {
 
-FileState fileState(const char* path) {
+host::FileState fileState(const char* path) {
+  using host::FileState;
   struct stat info {};
   if (::stat(path, &info) == 0) return FileState::present;
   return (errno == ENOENT || errno == ENOTDIR) ? FileState::absent : FileState::unknown;
@@ -25,4 +26,4 @@ bool renameNoReplace(const char* from, const char* to) {
   return true;
 }
 
-}  // namespace corvantide::host
+}  // namespace corvantide::posix

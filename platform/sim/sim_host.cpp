@@ -23,6 +23,7 @@
 
 #include "exec/executor.h"
 #include "natives/catalogue.h"
+#include "platform/sim/posix_files.h"
 #include "runtime/host.h"
 
 namespace corvantide::sim {
@@ -282,6 +283,19 @@ std::uint32_t tickCount() {
   const auto time = sim::state().time;
   if (sim::state().controls.recordQueries) sim::record(OpKind::tickCount, 0, time);
   return time;
+}
+
+FileState fileState(const char* path) {
+  const auto result = posix::fileState(path);
+  if (sim::state().controls.recordQueries)
+    sim::record(OpKind::fileState, 0, static_cast<std::uint64_t>(result));
+  return result;
+}
+
+bool renameNoReplace(const char* from, const char* to) {
+  const bool renamed = posix::renameNoReplace(from, to);
+  sim::record(OpKind::renameNoReplace, 0, renamed ? 1 : 0);
+  return renamed;
 }
 
 }  // namespace corvantide::host

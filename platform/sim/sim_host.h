@@ -18,8 +18,8 @@ enum class OpKind : std::uint8_t {
   keyState,      // value: virtual key; result: 1 if down
   tickCount,     // result: the tick count answered
   keyScan,       // value: character; result: answer
-  fileState,     // result: 0 present, 1 absent, 2 unknown
-  renameNoReplace,
+  fileState,        // result: 0 present, 1 absent, 2 unknown (the loader is starting)
+  renameNoReplace,  // result: 1 if the default file took its name
 };
 
 struct HostOp {

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "config/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "natives/call_sections.h"
@@ -37,11 +38,7 @@ ScratchDir::~ScratchDir() {
 }
 
 void resetPluginState() {
-  names.clear();
-  signatures.clear();
-  loopList.clear();
-  for (auto& lists : onceLists)
-    for (auto& list : lists) list.clear();
+  emptyConfiguration();
   settings = Settings{};
   releaseTextArguments();
   buttonStates.clear();
