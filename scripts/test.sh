@@ -30,7 +30,7 @@ stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
 stage_valgrind() {
   scripts/install-deps.sh core valgrind
   cmake --preset valgrind >/dev/null
-  cmake --build --preset valgrind
+  cmake --build --preset valgrind -j2
   local build=$PWD/build/valgrind scratch
   local memcheck=(valgrind --error-exitcode=1 --leak-check=full --track-origins=yes -q)
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvantide-valgrind.XXXXXX")
