@@ -48,7 +48,6 @@ constexpr const char* defaultFileSha256 =
 
 constexpr NativeHash idleCam = 0xF4F2C0D4EE209E20;       // INVALIDATE_IDLE_CAM()
 constexpr NativeHash vehicleIdle = 0x9E4CFFF989258472;   // INVALIDATE_CINEMATIC_VEHICLE_IDLE_MODE()
-constexpr NativeHash radio = 0xC69EDA28699D5107;         // SET_RADIO_TO_STATION_NAME(const char*)
 constexpr NativeHash advanceClock = 0xC8CA9670B9D83B3B;  // ADVANCE_CLOCK_TIME_TO(int, int, int)
 constexpr NativeHash wantedLevel =
     0x39FF19C64EF7DA5B;                             // SET_PLAYER_WANTED_LEVEL(Player, int, BOOL)
