@@ -198,10 +198,15 @@ class Driver {
           if (pendingHash_ == hashAddTextComponent && (!op.hasText || !validSubtitle(op.text)))
             return "subtitle \"" + op.text + "\" is none the plugin shows";
           break;
-        case sim::OpKind::nativeCall:
+        case sim::OpKind::nativeCall: {
           if (!pending_ || op.value != pendingHash_) return "a call with no native begun";
           pending_ = false;
+          if (isFixedNative(op.value)) break;
+          const auto found = signatures.find(op.value);
+          if (found == signatures.end() || found->second.params.size() != pushes_)
+            return "a list call was invoked without one push per parameter";
           break;
+        }
         default: break;
       }
     }
