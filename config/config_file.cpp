@@ -6,12 +6,6 @@
 
 namespace corvantide {
 
-#if defined(_WIN32)
-const std::string configPath = ".\\Corvantide.ini";
-#else
-const std::string configPath = "./Corvantide.ini";
-#endif
-
 std::optional<std::string> readConfigFile(const std::string& path) try {
   // Binary reads: line ends are handled by forEachLine, the same way on every platform.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
