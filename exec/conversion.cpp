@@ -42,6 +42,34 @@ DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limit) {
 }
 
 bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest start of [first, last) that is a number of the float reading's grammar:
+// digits with at most one "." and at least one digit, then an optional exponent ("e" for decimal,
+// "p" for hexadecimal, either case) of an optional sign and decimal digits. 0 when there is none.
+// The exponent is checked here rather than left to from_chars, which (libstdc++ 12, hex format)
+// also takes "p+-149" for an exponent.
+std::size_t floatNumberLength(const char* first, const char* last, bool hex) {
+  const auto n = static_cast<std::size_t>(last - first);
+  const auto isDigit = hex ? isHexDigit : isDecimalDigit;
+  std::size_t i = 0;
+  bool digits = false;
+  for (; i < n && isDigit(first[i]); ++i) digits = true;
+  if (i < n && first[i] == '.')
+    for (++i; i < n && isDigit(first[i]); ++i) digits = true;
+  if (!digits) return 0;
+  const char exponent = hex ? 'p' : 'e';
+  if (i < n && asciiLower(first[i]) == exponent) {
+    std::size_t j = i + 1;
+    if (j < n && (first[j] == '+' || first[j] == '-')) ++j;
+    if (j < n && isDecimalDigit(first[j])) {
+      for (; j < n && isDecimalDigit(first[j]); ++j) {
+      }
+      i = j;  // a letter without digits after it is not an exponent: the number ends before it
+    }
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -89,12 +117,16 @@ NumberRead<float> readFloat(std::string_view text) {
   const bool hex =
       last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
       (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])));
-  if (hex)
-    parsed = std::from_chars(first + 2, last, value, std::chars_format::hex);
-  else if (first != last && (*first == '+' || *first == '-'))
+  if (hex) {
+    const auto length = floatNumberLength(first + 2, last, true);
+    parsed = std::from_chars(first + 2, first + 2 + length, value, std::chars_format::hex);
+  } else if (first != last && (*first == '+' || *first == '-')) {
     return {0, ReadStatus::invalid};  // a second sign: from_chars would take "-"
-  else
-    parsed = std::from_chars(first, last, value, std::chars_format::general);
+  } else if (const auto length = floatNumberLength(first, last, false); length > 0) {
+    parsed = std::from_chars(first, first + length, value, std::chars_format::general);
+  } else {
+    parsed = std::from_chars(first, last, value, std::chars_format::general);  // inf, nan
+  }
   // from_chars reports both overflow and underflow to zero as out of range; subnormals are fine.
   if (parsed.ec == std::errc::result_out_of_range) return {0, ReadStatus::outOfRange};
   if (parsed.ec != std::errc{}) return {0, ReadStatus::invalid};

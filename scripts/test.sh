@@ -6,6 +6,8 @@
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
 #   windows Corvantide.asi cross-built with MinGW-w64 (warnings as errors), its tests under Wine
 #           (end to end in a Windows process) and the player zip
+#   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
+#   fuzz    a smoke run of every libFuzzer target (scripts/fuzz.sh, about a minute of fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +24,27 @@ stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
 stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
 
+# Valgrind must see no error: the simulator's default scenario in a fresh scratch folder (where
+# it writes and loads the default file), and the tests that run the script on its fiber. The
+# build has a tree of its own, made after valgrind's header is installed.
+stage_valgrind() {
+  scripts/install-deps.sh core valgrind
+  cmake --preset valgrind >/dev/null
+  cmake --build --preset valgrind -j2
+  local build=$PWD/build/valgrind scratch
+  local memcheck=(valgrind --error-exitcode=1 --leak-check=full --track-origins=yes -q)
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvantide-valgrind.XXXXXX")
+  (cd "$scratch" && "${memcheck[@]}" "$build/tools/corvantide-sim" >/dev/null)
+  (cd "$scratch" && "${memcheck[@]}" "$build/tests/corvantide_tests" --gtest_brief=1 \
+    --gtest_filter='Runtime.*:FuzzReplay.FrameLoop*')
+  rm -rf "$scratch"
+  echo "valgrind: no errors"
+}
+
+stage_fuzz() { scripts/fuzz.sh 8; }
+
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows valgrind fuzz)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"

@@ -133,6 +133,15 @@ TEST(ConvertArgument, Float) {
       {"--1", P::FLOAT, 0, "invalid stof argument"},
       {"+-1", P::FLOAT, 0, "invalid stof argument"},
       {"1,5", P::FLOAT, bits(1.0f), ""},  // the decimal point is always "."
+      // An exponent needs its digits right after its one optional sign; otherwise the number
+      // ends before the "e" or "p" (found by fuzzing: "0x1p+-149" was read as 2^-149).
+      {"0x1p+-149", P::FLOAT, bits(1.0f), ""},
+      {"0x1p-+3", P::FLOAT, bits(1.0f), ""},
+      {"0x1.8p+", P::FLOAT, bits(1.5f), ""},
+      {"0x1P-3", P::FLOAT, bits(0.125f), ""},
+      {"1e+-5", P::FLOAT, bits(1.0f), ""},
+      {"2.5E-", P::FLOAT, bits(2.5f), ""},
+      {"1e-+5", P::FLOAT, bits(1.0f), ""},
   };
   for (const auto& c : cases) check(c);
 }

@@ -1,9 +1,7 @@
 #include "config/default_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "config/config_file.h"
@@ -12,6 +10,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/text.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 
@@ -90,30 +89,9 @@ TEST_F(DefaultFile, StaleTemporaryFileIsOverwritten) {
   EXPECT_FALSE(fs::exists("Corvantide.ini.tmp"));
 }
 
-// A file system that fills up part-way through the write: the soft file-size limit makes writes
-// past it fail (with SIGXFSZ ignored), like a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
-
 TEST_F(DefaultFile, FullDiskLeavesNoFileAndTheNextLoadRetries) {
   {
-    FileSizeLimit limit(100000);
+    test::FileSizeLimit limit(100000);
     loadConfiguration();
   }
   EXPECT_FALSE(fs::exists("Corvantide.ini"));

@@ -60,6 +60,11 @@ constexpr Case cases[] = {
     {"0x1p-127", 0x00400000, ""},
     {"0x", 0, ""},
     {"0xg", 0, ""},
+    // An exponent needs its digits right after its one optional sign; otherwise the number ends
+    // before the "p" or "e" (libstdc++'s from_chars alone reads "0x1p+-149" as 2^-149).
+    {"0x1p+-149", bits(1.0f), ""},
+    {"0x1.8p+", bits(1.5f), ""},
+    {"1e+-5", bits(1.0f), ""},
     // Infinity.
     {"inf", 0x7F800000, ""},
     {"-Infinity", 0xFF800000, ""},

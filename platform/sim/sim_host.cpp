@@ -15,6 +15,11 @@
 #ifdef CORVANTIDE_ASAN
 #include <sanitizer/common_interface_defs.h>
 #endif
+// Valgrind is told where the fiber's stack is, so a switch to it is not taken for a huge frame.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define CORVANTIDE_VALGRIND 1
+#endif
 
 #include "exec/executor.h"
 #include "natives/catalogue.h"
@@ -51,7 +56,13 @@ struct Fiber {
   bool running = false;  // control is on the script fiber
   std::uint32_t waitStart = 0;
   std::uint32_t waitMs = 0;
-  void* fakeStack = nullptr;  // sanitizer bookkeeping of the switched-from stack
+  // Sanitizer bookkeeping: each side's fake stack, and the host's stack as last seen from the
+  // script, which the switch back to the host must name.
+  void* hostFakeStack = nullptr;
+  void* scriptFakeStack = nullptr;
+  const void* hostStackBottom = nullptr;
+  std::size_t hostStackSize = 0;
+  unsigned valgrindStackId = 0;
 };
 constexpr std::size_t fiberStackSize = 1 << 20;
 
@@ -77,36 +88,39 @@ HostOp& record(OpKind kind, std::uint64_t value, std::uint64_t result = 0) {
 }
 
 #ifdef CORVANTIDE_ASAN
-// AddressSanitizer must be told about stack switches, or it misreads the fiber's frames.
+// AddressSanitizer must be told about every stack switch and the bounds of the stack switched to;
+// otherwise it takes the host's stack for an empty one after the first yield, and LeakSanitizer
+// then misses everything that only the host's stack refers to.
 void beginSwitch(void** fakeStack, const void* bottom, std::size_t size) {
   __sanitizer_start_switch_fiber(fakeStack, bottom, size);
 }
-void endSwitch(void* fakeStack) { __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr); }
+void endSwitch(void* fakeStack, const void** previousBottom, std::size_t* previousSize) {
+  __sanitizer_finish_switch_fiber(fakeStack, previousBottom, previousSize);
+}
 #else
 void beginSwitch(void**, const void*, std::size_t) {}
-void endSwitch(void*) {}
+void endSwitch(void*, const void**, std::size_t*) {}
 #endif
 
 // Host side: resume the script until it waits again.
 void resumeScript(Fiber& f) {
   f.running = true;
-  beginSwitch(&f.fakeStack, f.stack.get(), fiberStackSize);
+  beginSwitch(&f.hostFakeStack, f.stack.get(), fiberStackSize);
   swapcontext(&f.hostContext, &f.scriptContext);
-  endSwitch(f.fakeStack);
+  endSwitch(f.hostFakeStack, nullptr, nullptr);
   f.running = false;
 }
 
 // Script side: hand control back to the host until it resumes us.
 void yieldToHost(Fiber& f) {
-  void* fake = nullptr;
-  beginSwitch(&fake, nullptr, 0);  // the host's stack bounds are known to the sanitizer already
+  beginSwitch(&f.scriptFakeStack, f.hostStackBottom, f.hostStackSize);
   swapcontext(&f.scriptContext, &f.hostContext);
-  endSwitch(fake);
+  endSwitch(f.scriptFakeStack, &f.hostStackBottom, &f.hostStackSize);
 }
 
 void fiberEntry() {
-  endSwitch(nullptr);
   auto* f = fiber();
+  endSwitch(nullptr, &f->hostStackBottom, &f->hostStackSize);
   f->main();
   // A script main function never returns; if one does, it is simply never resumed.
   f->waitMs = 0xFFFFFFFF;
@@ -155,7 +169,10 @@ void registerScript(void (*main)()) {
   unregisterScript();
   auto* f = new Fiber;
   f->main = main;
-  f->stack = std::make_unique<char[]>(fiberStackSize);
+  f->stack = std::make_unique_for_overwrite<char[]>(fiberStackSize);  // only touched pages cost
+#ifdef CORVANTIDE_VALGRIND
+  f->valgrindStackId = VALGRIND_STACK_REGISTER(f->stack.get(), f->stack.get() + fiberStackSize);
+#endif
   getcontext(&f->scriptContext);
   f->scriptContext.uc_stack.ss_sp = f->stack.get();
   f->scriptContext.uc_stack.ss_size = fiberStackSize;
@@ -186,6 +203,9 @@ void runFor(std::uint32_t ms) {
 
 void unregisterScript() {
   // Never resumed again; the abandoned stack holds no objects that own memory across a wait.
+#ifdef CORVANTIDE_VALGRIND
+  if (fiber() != nullptr) VALGRIND_STACK_DEREGISTER(fiber()->valgrindStackId);
+#endif
   delete fiber();
   fiber() = nullptr;
 }

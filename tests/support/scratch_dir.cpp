@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <random>
+#include <sstream>
 
 #include "config/loader.h"
 #include "config/settings.h"
@@ -51,7 +52,9 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;  // whole-buffer copy: fast for the multi-megabyte test files too
+  if (in) bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 NativeOp init(std::uint64_t hash) { return {sim::OpKind::nativeInit, hash}; }

@@ -1,0 +1,227 @@
+#include "fuzz/checks/config_check.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unordered_set>
+#include <vector>
+
+#include "config/loader.h"
+#include "config/settings.h"
+#include "exec/executor.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "platform/sim/sim_host.h"
+#include "runtime/buttons.h"
+
+namespace corvantide::fuzz {
+
+namespace {
+
+constexpr const char* fileName = "Corvantide.ini";
+
+// Everything one load leaves behind.
+struct Loaded {
+  Settings settingsAfter;
+  NativeNameTable nameTable;
+  NativeSignatureTable signatureTable;
+  CallList loop;
+  std::array<std::array<CallList, maxLevel>, 4> once;
+};
+
+Loaded snapshot() { return Loaded{settings, names, signatures, loopList, onceLists}; }
+
+bool sameSignatures(const NativeSignatureTable& a, const NativeSignatureTable& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [hash, signature] : a) {
+    const auto found = b.find(hash);
+    if (found == b.end() || found->second.hash != signature.hash ||
+        found->second.params != signature.params)
+      return false;
+  }
+  return true;
+}
+
+std::string readBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> compareLoads(const Loaded& first, const Loaded& second) {
+  std::ostringstream problem;
+  if (first.settingsAfter.modActivateKey != second.settingsAfter.modActivateKey ||
+      first.settingsAfter.defaultEnabled != second.settingsAfter.defaultEnabled)
+    problem << "settings differ between two loads of one file";
+  else if (first.nameTable.size() != second.nameTable.size())
+    problem << "names: " << first.nameTable.size() << " then " << second.nameTable.size();
+  else if (first.signatureTable.size() != second.signatureTable.size())
+    problem << "signatures: " << first.signatureTable.size() << " then "
+            << second.signatureTable.size();
+  else if (first.loop.size() != second.loop.size())
+    problem << "loop list: " << first.loop.size() << " then " << second.loop.size();
+  else if (first.nameTable != second.nameTable)
+    problem << "names differ between two loads of one file";
+  else if (!sameSignatures(first.signatureTable, second.signatureTable))
+    problem << "signatures differ between two loads of one file";
+  else if (first.loop != second.loop)
+    problem << "loop list differs between two loads of one file";
+  else
+    for (std::size_t b = 0; b < 4 && problem.tellp() == 0; ++b)
+      for (std::size_t l = 0; l < maxLevel && problem.tellp() == 0; ++l)
+        if (first.once[b][l] != second.once[b][l])
+          problem << "once-list " << buttonLetter(static_cast<Button>(b)) << l + 1 << ": "
+                  << first.once[b][l].size() << " then " << second.once[b][l].size() << " calls";
+  if (problem.tellp() == 0) return std::nullopt;
+  return problem.str();
+}
+
+std::optional<std::string> checkTables() {
+  const auto key = settings.modActivateKey;
+  const bool validKey =
+      (key >= 0x70 && key <= 0x7B) || (key >= 0x30 && key <= 0x39) || (key >= 0x41 && key <= 0x5A);
+  if (!validKey) return "on/off key " + std::to_string(key) + " is no key a name can give";
+  std::unordered_set<NativeHash> namedHashes;
+  for (const auto& [name, hash] : names) {
+    if (!signatures.contains(hash)) return "name " + name + " has a hash without a signature";
+    namedHashes.insert(hash);
+  }
+  for (const auto& [hash, signature] : signatures)
+    if (signature.hash != hash) return "a signature is stored under another hash";
+  const auto listedHashesNamed = [&](const CallList& list) {
+    for (const auto& call : list)
+      if (!namedHashes.contains(call.hash)) return false;
+    return true;
+  };
+  if (!listedHashesNamed(loopList)) return "the loop list holds a hash no name gives";
+  for (const auto& lists : onceLists)
+    for (const auto& list : lists)
+      if (!listedHashesNamed(list)) return "a once-list holds a hash no name gives";
+  return std::nullopt;
+}
+
+// Walks the trace of one run of `list` against the calls it should have made.
+class TraceWalk {
+ public:
+  explicit TraceWalk(const std::vector<sim::HostOp>& ops) : ops_(ops) {}
+
+  std::optional<std::string> check(const CallList& list, const RunResult& result) {
+    for (const auto& op : ops_)
+      if (op.kind != sim::OpKind::nativeInit && op.kind != sim::OpKind::nativePush64 &&
+          op.kind != sim::OpKind::nativeCall)
+        return fail("a list run made a host operation other than a native call");
+    const auto& c = sim::controls();
+    const PlayerContext context{c.ped, c.player, c.vehicle};
+    bool stopped = false;
+    for (std::size_t index = 0; index < list.size() && !stopped; ++index) {
+      const auto& call = list[index];
+      const auto found = signatures.find(call.hash);
+      if (found == signatures.end() || found->second.params.size() != call.args.size()) {
+        if (result && result->callIndex == index) return fail("the run stopped at a skipped call");
+        continue;
+      }
+      const auto& params = found->second.params;
+      if (!expect(sim::OpKind::nativeInit, hashPlayerId) ||
+          !expect(sim::OpKind::nativeCall, hashPlayerId) ||
+          !expect(sim::OpKind::nativeInit, hashPlayerPedId) ||
+          !expect(sim::OpKind::nativeCall, hashPlayerPedId) ||
+          !expect(sim::OpKind::nativeInit, hashGetVehiclePedIsIn) ||
+          !expect(sim::OpKind::nativePush64, context.ped) ||
+          !expect(sim::OpKind::nativePush64, 0) ||
+          !expect(sim::OpKind::nativeCall, hashGetVehiclePedIsIn) ||
+          !expect(sim::OpKind::nativeInit, call.hash))
+        return fail("call " + std::to_string(index) + ": context queries or nativeInit wrong");
+      for (std::size_t arg = 0; arg < params.size(); ++arg) {
+        const auto& text = call.args[arg];
+        if (params[arg] == ParamType::CHAR) {
+          const auto* op = next(sim::OpKind::nativePush64);
+          // The host reads the copy up to its NUL, as the game does.
+          if (op == nullptr || !op->hasText || op->text != text.substr(0, text.find('\0')))
+            return fail("call " + std::to_string(index) + ": text argument not pushed as a copy");
+          continue;
+        }
+        const auto converted = convertArgument(text, params[arg], context);
+        if (converted.error) {
+          if (!result || result->callIndex != index || result->argumentIndex != arg ||
+              result->error.reading != converted.error->reading ||
+              result->error.status != converted.error->status)
+            return fail("call " + std::to_string(index) + ": a failing argument did not stop it");
+          stopped = true;  // begun, not invoked; nothing may follow
+          break;
+        }
+        if (!expect(sim::OpKind::nativePush64, converted.slot))
+          return fail("call " + std::to_string(index) + ": argument " + std::to_string(arg) +
+                      " pushed wrong");
+      }
+      if (!stopped && !expect(sim::OpKind::nativeCall, call.hash))
+        return fail("call " + std::to_string(index) + ": not invoked");
+    }
+    if (result && !stopped) return fail("the run reported a failure that did not happen");
+    if (position_ != ops_.size()) return fail("operations after the end of the run");
+    return std::nullopt;
+  }
+
+ private:
+  const sim::HostOp* next(sim::OpKind kind) {
+    if (position_ >= ops_.size() || ops_[position_].kind != kind) return nullptr;
+    return &ops_[position_++];
+  }
+  bool expect(sim::OpKind kind, std::uint64_t value) {
+    const auto* op = next(kind);
+    return op != nullptr && op->value == value;
+  }
+  std::string fail(const std::string& what) const {
+    return what + " (at host operation " + std::to_string(position_) + " of " +
+           std::to_string(ops_.size()) + ")";
+  }
+
+  const std::vector<sim::HostOp>& ops_;
+  std::size_t position_ = 0;
+};
+
+template <class Run>
+std::optional<std::string> runAndCheck(const CallList& list, Run run, const std::string& name) {
+  sim::clearTrace();
+  const RunResult result = run();
+  auto problem = TraceWalk(sim::trace()).check(list, result);
+  releaseTextArguments();
+  if (problem) return name + ": " + *problem;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void resetPlugin() {
+  sim::resetHost();
+  emptyConfiguration();
+  settings = Settings{};
+  releaseTextArguments();
+  buttonStates.clear();
+  pendingLevels.fill(0);
+}
+
+std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {
+  {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(fileBytes.data(), static_cast<std::streamsize>(fileBytes.size()));
+    if (!out.flush()) return "cannot write the test file";
+  }
+  resetPlugin();
+  loadConfiguration();
+  const auto first = snapshot();
+  loadConfiguration();
+  if (auto problem = compareLoads(first, snapshot())) return problem;
+  if (readBytes(fileName) != fileBytes) return "loading changed the file";
+  if (auto problem = checkTables()) return problem;
+
+  if (auto problem = runAndCheck(loopList, runLoopList, "loop list")) return problem;
+  for (const auto button : allButtons)
+    for (int level = 1; level <= maxLevel; ++level) {
+      const auto run = [&] { return runOnceList(button, level); };
+      const auto name = std::string("once-list ") + buttonLetter(button) + std::to_string(level);
+      if (auto problem = runAndCheck(onceList(button, level), run, name)) return problem;
+    }
+  return std::nullopt;
+}
+
+}  // namespace corvantide::fuzz

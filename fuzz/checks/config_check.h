@@ -1,0 +1,27 @@
+#pragma once
+// The invariants of loading a configuration file and running its lists, shared by the fuzz
+// target and the regression tests that replay its corpus in the normal suite.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvantide::fuzz {
+
+// Empties the catalogue, the call lists, the settings and the button records, and resets the
+// simulated host: the plugin as freshly loaded.
+void resetPlugin();
+
+// Writes `fileBytes` as Corvantide.ini in the current folder, loads it twice, and runs the loop
+// list and all forty once-lists through the simulated host. Returns what broke, or nothing:
+// - the two loads of one file give the same settings, catalogue and lists (sizes and contents);
+// - the file is not changed by loading it;
+// - every listed call's hash is a catalogue name's hash, every name's hash has a signature;
+// - the on/off key is one of the codes a key name can give;
+// - each list run makes, for every usable call in order, the three player-context queries and
+//   nativeInit, one push per parameter and nativeCall; a run that stops at a conversion error
+//   ends with that call begun (nativeInit and the pushes before the failing argument) and not
+//   invoked, and nothing after it; every pushed slot is the conversion of its argument (text
+//   arguments: the address of a copy of the text) and nothing else reaches the host.
+std::optional<std::string> checkConfigurationInput(std::string_view fileBytes);
+
+}  // namespace corvantide::fuzz

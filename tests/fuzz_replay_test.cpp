@@ -1,0 +1,66 @@
+// Replays the fuzz seed corpora and every input a fuzzer ever failed on (fuzz/regressions/)
+// through the fuzz targets' own checks, so each stays fixed in the normal suite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fuzz/checks/config_check.h"
+#include "fuzz/checks/frame_check.h"
+#include "fuzz/checks/number_checks.h"
+#include "tests/support/scratch_dir.h"
+
+namespace corvantide {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path fuzzDir = CORVANTIDE_FUZZ_DIR;
+
+// The files of the seed folder and of the regression folders of the given targets, sorted.
+std::vector<fs::path> inputs(const std::string& seeds, std::initializer_list<const char*> targets) {
+  std::vector<fs::path> files;
+  std::vector<fs::path> folders{fuzzDir / "corpus" / seeds};
+  for (const char* target : targets) folders.push_back(fuzzDir / "regressions" / target);
+  for (const auto& folder : folders)
+    if (fs::is_directory(folder))
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(FuzzReplay, NumberReadingsAgreeWithTheCLibrary) {
+  const auto files = inputs(
+      "numbers", {"signed_decimal", "unsigned_decimal", "hex_literal", "float", "hash_text"});
+  ASSERT_GT(files.size(), 50u);
+  for (const auto& file : files) {
+    const auto problem = fuzz::checkAllReadings(test::readFile(file));
+    EXPECT_FALSE(problem) << file.filename() << ": " << *problem;
+  }
+}
+
+TEST(FuzzReplay, ConfigurationFilesKeepTheInvariants) {
+  const auto files = inputs("config", {"config"});
+  ASSERT_GE(files.size(), 10u);
+  for (const auto& file : files) {
+    const auto bytes = test::readFile(file);
+    test::ScratchDir dir;
+    const auto problem = fuzz::checkConfigurationInput(bytes);
+    EXPECT_FALSE(problem) << file.filename() << ": " << *problem;
+  }
+}
+
+TEST(FuzzReplay, FrameLoopEventStreamsKeepTheInvariants) {
+  const auto files = inputs("frame_loop", {"frame_loop"});
+  ASSERT_GE(files.size(), 5u);
+  for (const auto& file : files) {
+    const auto bytes = test::readFile(file);
+    test::ScratchDir dir;
+    const auto problem = fuzz::checkFrameEvents(bytes);
+    EXPECT_FALSE(problem) << file.filename() << ": " << *problem;
+  }
+}
+
+}  // namespace
+}  // namespace corvantide

@@ -1,0 +1,16 @@
+#pragma once
+// Live heap use of the whole test program, counted by replacing the global operator new and
+// delete. Link heap_counter.cpp into a test executable of its own to use it.
+#include <cstdint>
+
+namespace corvantide::test {
+
+struct HeapUse {
+  std::int64_t bytes = 0;   // usable size of every block allocated and not yet freed
+  std::int64_t blocks = 0;  // number of those blocks
+  bool operator==(const HeapUse&) const = default;
+};
+
+HeapUse heapInUse();
+
+}  // namespace corvantide::test
