@@ -1,0 +1,92 @@
+// Load: loadConfiguration on the default file (already present) against three plain getline
+// passes over the same file, inih parsing it once with a handler that does nothing, and the
+// floor of reading its bytes three times.
+#include <benchmark/benchmark.h>
+#include <ini.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "config/config_file.h"
+#include "config/default_file.h"
+#include "config/loader.h"
+#include "natives/catalogue.h"
+
+namespace corvantide::bench {
+namespace {
+
+void loadConfigurationRun(benchmark::State& state) {
+  for (auto _ : state) loadConfiguration();
+  if (names.size() != 6673) state.SkipWithError("the default file did not load whole");
+}
+BENCHMARK(loadConfigurationRun)->Name("load/loadConfiguration")->Unit(benchmark::kMicrosecond);
+
+// The three reads done the obvious way: a stream per pass, one getline per line.
+void getlineThreePasses(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::ifstream in(configPath);
+      std::string line;
+      std::size_t bytes = 0;
+      while (std::getline(in, line)) bytes += line.size();
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+}
+BENCHMARK(getlineThreePasses)->Name("load/getlineThreePasses")->Unit(benchmark::kMicrosecond);
+
+int ignoreEntry(void*, const char*, const char*, const char*) { return 1; }
+
+void inihSinglePass(benchmark::State& state) {
+  for (auto _ : state) {
+    // Lines without "=" (call lines) count as errors for inih; it carries on past them.
+    const int result = ini_parse(configPath.c_str(), ignoreEntry, nullptr);
+    if (result < 0) state.SkipWithError("inih could not open the file");
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(inihSinglePass)->Name("load/inihSinglePass")->Unit(benchmark::kMicrosecond);
+
+// The floor: open, read every byte, close, three times, with no parsing.
+void readBytesThreeTimes(benchmark::State& state) {
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::FILE* file = std::fopen(configPath.c_str(), "rb");
+      if (file == nullptr) {
+        state.SkipWithError("cannot open the file");
+        break;
+      }
+      std::size_t bytes = 0;
+      while (const auto got = std::fread(buffer.data(), 1, buffer.size(), file)) bytes += got;
+      std::fclose(file);
+      benchmark::DoNotOptimize(bytes);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+}
+BENCHMARK(readBytesThreeTimes)->Name("load/readBytesThreeTimes")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace corvantide::bench
+
+int main(int argc, char** argv) {
+  using namespace corvantide;
+  bench::ScratchFolder folder("load");
+  writeDefaultConfiguration();
+  return bench::runAndReport(
+      argc, argv,
+      {
+          {"loadConfiguration / three getline passes", "load/loadConfiguration",
+           "load/getlineThreePasses", 1.0},
+          {"loadConfiguration / inih single pass", "load/loadConfiguration",
+           "load/inihSinglePass", 1.0},
+          {"loadConfiguration / floor (bytes read 3x)", "load/loadConfiguration",
+           "load/readBytesThreeTimes"},
+          {"three getline passes / floor", "load/getlineThreePasses", "load/readBytesThreeTimes"},
+          {"inih single pass / floor", "load/inihSinglePass", "load/readBytesThreeTimes"},
+      });
+}
