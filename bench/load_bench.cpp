@@ -13,7 +13,10 @@
 #include "config/config_file.h"
 #include "config/default_file.h"
 #include "config/loader.h"
+#include "config/settings.h"
+#include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "natives/text.h"
 
 namespace corvantide::bench {
 namespace {
@@ -69,6 +72,53 @@ void readBytesThreeTimes(benchmark::State& state) {
   }
 }
 BENCHMARK(readBytesThreeTimes)->Name("load/readBytesThreeTimes")->Unit(benchmark::kMicrosecond);
+
+// The parts of one load, each on the file already read into memory, to show where time goes.
+void partReadFile(benchmark::State& state) {
+  std::string text;
+  for (auto _ : state) {
+    readConfigFile(configPath, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(partReadFile)->Name("load/part/readConfigFile")->Unit(benchmark::kMicrosecond);
+
+void partSplitLines(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    forEachLine(text, [&](std::string_view line) { lines += line.size(); });
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(partSplitLines)->Name("load/part/forEachLine")->Unit(benchmark::kMicrosecond);
+
+void partSettings(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) benchmark::DoNotOptimize(readSettings(text));
+}
+BENCHMARK(partSettings)->Name("load/part/readSettings")->Unit(benchmark::kMicrosecond);
+
+void partCatalogue(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) {
+    names.clear();
+    signatures.clear();
+    readNativeCatalogue(text);
+  }
+}
+BENCHMARK(partCatalogue)->Name("load/part/readNativeCatalogue")->Unit(benchmark::kMicrosecond);
+
+void partCallSections(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) {
+    loopList.clear();
+    for (auto& lists : onceLists)
+      for (auto& list : lists) list.clear();
+    readCallSections(text);
+  }
+}
+BENCHMARK(partCallSections)->Name("load/part/readCallSections")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace corvantide::bench
