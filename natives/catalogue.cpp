@@ -18,12 +18,6 @@ namespace {
 
 constexpr std::size_t nameBlockSize = 64 * 1024;
 
-std::uint64_t load64(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
 std::uint64_t mix64(std::uint64_t x) {
   x ^= x >> 32;
   x *= 0xD6E8FEB86659FD93ULL;
@@ -36,17 +30,23 @@ std::uint64_t mix64(std::uint64_t x) {
 }  // namespace
 
 std::uint64_t NativeNameTable::hashName(std::string_view name) {
-  // Eight bytes at a time; the tail is read as a shorter word. Names are short and unrelated to
-  // any attacker, so a fast mix is enough.
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ name.size();
+  // Eight bytes at a time, the last eight read again where they overlap; a name under eight
+  // bytes is read byte by byte. Names are short and no attacker chooses them: a fast mix will do.
+  const auto step = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+    return h ^ (h >> 29);
+  };
   const char* bytes = name.data();
-  auto left = name.size();
-  for (; left >= 8; bytes += 8, left -= 8)
-    h = (h ^ load64(bytes)) * 0xFF51AFD7ED558CCDULL, h ^= h >> 29;
-  if (left > 0) {
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes, left);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+  const auto size = name.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ size;
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) h = step(h, loadWord(bytes + at));
+    h = step(h, loadWord(bytes + size - 8));
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    h = step(h, word);
   }
   return mix64(h);
 }
@@ -265,40 +265,134 @@ constexpr std::uint64_t packWord(std::string_view word) {
 
 constexpr std::size_t longestKeyword = 7;  // "vehicle"
 
+// The nine keywords by a perfect hash of their packed form: one multiplication and one compare
+// instead of a chain of comparisons that mispredicts on the mixed kinds of a parameter list.
+constexpr std::uint64_t keywordMultiplier = 0x8A6A4F03E0569B85ULL;
+constexpr std::size_t keywordSlot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * keywordMultiplier) >> 60);
+}
+struct KeywordSlot {
+  std::uint64_t key = 0;  // 0 is no word's key (a word's length byte is never 0 here)
+  ParamType type = ParamType::INT;
+};
+constexpr auto keywordSlots = [] {
+  struct Table {
+    KeywordSlot slots[16];
+  } table{};
+  constexpr std::pair<std::string_view, ParamType> keywords[] = {
+      {"int", ParamType::INT},     {"entity", ParamType::ENTITY}, {"bool", ParamType::BOOL},
+      {"float", ParamType::FLOAT}, {"const", ParamType::CHAR},    {"hash", ParamType::HASH},
+      {"ped", ParamType::PED},     {"player", ParamType::PLAYER}, {"vehicle", ParamType::VEHICLE},
+  };
+  for (const auto& [word, type] : keywords) {
+    auto& slot = table.slots[keywordSlot(packWord(word))];
+    if (slot.key != 0) throw "two keywords share a slot: choose another multiplier";
+    slot = {packWord(word), type};
+  }
+  return table;
+}();
+
+}  // namespace
+
+namespace {
+
+// The kind for a packed lower-case word of at most seven bytes.
+ParamType classifyPackedWord(std::uint64_t key) {
+  const auto& slot = keywordSlots.slots[keywordSlot(key)];
+  return slot.key == key ? slot.type : ParamType::INT;  // every other word is INT
+}
+
 }  // namespace
 
 ParamType classifyParamType(std::string_view lowerWord) {
-  if (lowerWord.size() > longestKeyword) return ParamType::INT;
-  switch (packWord(lowerWord)) {
-    case packWord("entity"): return ParamType::ENTITY;
-    case packWord("bool"): return ParamType::BOOL;
-    case packWord("float"): return ParamType::FLOAT;
-    case packWord("const"): return ParamType::CHAR;
-    case packWord("hash"): return ParamType::HASH;
-    case packWord("ped"): return ParamType::PED;
-    case packWord("player"): return ParamType::PLAYER;
-    case packWord("vehicle"): return ParamType::VEHICLE;
-    default: return ParamType::INT;  // "int" and every other word
+  if (lowerWord.empty() || lowerWord.size() > longestKeyword) return ParamType::INT;
+  return classifyPackedWord(packWord(lowerWord));
+}
+
+namespace {
+
+// Moves `p` to the next comma, or to `end`.
+void skipToComma(const char*& p, const char* end) {
+  if constexpr (wordReadsAreUsable) {
+    for (; end - p >= 8; p += 8) {
+      if (const auto commas = bytesEqualMask(loadWord(p), ',')) {
+        p += firstMarkedByte(commas);
+        return;
+      }
+    }
+  }
+  while (p != end && *p != ',') ++p;
+}
+
+// The kind of the piece that starts at `p` (not at a blank or a comma), byte by byte; moves `p`
+// to the comma that ends the piece, or to `end`. The word ends at the first space only ("int\tx"
+// is one, unknown, word), or with the piece, whose trailing tabs are then trimmed off it.
+ParamType readPieceKind(const char*& p, const char* end) {
+  std::uint64_t key = 0;
+  std::size_t length = 0;
+  std::size_t untilLastNonTab = 0;
+  for (; p != end && *p != ' ' && *p != ','; ++p) {
+    if (length < longestKeyword)
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(asciiLower(*p))) << (8 * length);
+    ++length;
+    if (*p != '\t') untilLastNonTab = length;
+  }
+  if (p == end || *p == ',') {
+    length = untilLastNonTab;
+    if (length < 8) key &= (std::uint64_t{1} << (8 * length)) - 1;
+  } else {
+    skipToComma(p, end);
+  }
+  return length > longestKeyword ? ParamType::INT
+                                 : classifyPackedWord(key | static_cast<std::uint64_t>(length) << 56);
+}
+
+// The same eight bytes at once, when eight are left and no tab could be trimmed off the word;
+// false (and `p` unchanged) otherwise.
+bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
+  if constexpr (!wordReadsAreUsable) {
+    return false;
+  } else {
+    if (end - p < 8) return false;
+    const auto word = loadWord(p);
+    const auto stops = bytesEqualMask(word, ' ') | bytesEqualMask(word, ',');
+    const auto tabs = bytesEqualMask(word, '\t');
+    if (stops == 0) {
+      if (tabs != 0) return false;  // trailing tabs of the piece might shorten the word
+      kind = ParamType::INT;        // eight bytes or more: no keyword is that long
+      p += 8;
+    } else {
+      const auto length = firstMarkedByte(stops);
+      const auto wordBytes = (std::uint64_t{1} << (8 * length)) - 1;
+      if ((tabs & wordBytes) != 0 && p[length] == ',') return false;
+      kind = classifyPackedWord((asciiLowerWord(word) & wordBytes) |
+                                static_cast<std::uint64_t>(length) << 56);
+      p += length;
+    }
+    skipToComma(p, end);
+    return true;
   }
 }
 
+}  // namespace
+
 void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
-  forEachCommaPiece(paramText, [&](std::string_view piece) {
-    piece = trimBlanks(piece);
-    if (piece.empty()) return;
-    // The type word ends at the first space only: "int\tx" is one (unknown) word. A word longer
-    // than any keyword is no keyword, so the search stops there.
-    char lower[longestKeyword + 1];
-    std::size_t length = 0;
-    for (; length < piece.size() && piece[length] != ' '; ++length) {
-      if (length == longestKeyword) {
-        params.push_back(ParamType::INT);
-        return;
-      }
-      lower[length] = asciiLower(piece[length]);
+  // The pieces between commas, each trimmed of spaces and tabs, empty ones skipped, each
+  // classified by its lower-cased first word; in one pass over the text, since this runs for
+  // every catalogue line of every load.
+  const char* p = paramText.data();
+  const char* const end = p + paramText.size();
+  while (p != end) {
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) break;
+    if (*p != ',') {
+      ParamType kind;
+      if (!readPieceKindByWord(p, end, kind)) kind = readPieceKind(p, end);
+      params.push_back(kind);
+      if (p == end) break;
     }
-    params.push_back(classifyParamType(std::string_view(lower, length)));
-  });
+    ++p;  // the comma
+  }
 }
 
 HashText readHashText(std::string_view text) {
@@ -313,6 +407,21 @@ HashText readHashText(std::string_view text) {
   HashText result;
   const auto digitsStart = i;
   std::uint64_t overflow = 0;
+  // Eight digits at a time while eight bytes are left (a catalogue hash is sixteen digits): the
+  // eight look-ups do not wait on each other. A chunk with a non-digit is read again one by one.
+  while (text.size() - i >= 8) {
+    int invalid = 0;
+    std::uint64_t chunk = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const int digit = hexDigitValue(text[i + k]);
+      invalid |= digit;
+      chunk |= static_cast<std::uint64_t>(digit & 15) << (28 - 4 * k);
+    }
+    if (invalid < 0) break;
+    overflow |= result.value >> 32;  // eight digits more would push bits out
+    result.value = (result.value << 32) | chunk;
+    i += 8;
+  }
   for (; i < text.size(); ++i) {
     const int digit = hexDigitValue(text[i]);
     if (digit < 0) break;

@@ -1,5 +1,8 @@
 #pragma once
 // Small text helpers shared by the line readers.
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace corvantide {
@@ -61,6 +64,41 @@ inline std::string_view takeLine(std::string_view text, std::size_t& pos) {
   auto end = lf;
   if (end > start && text[end - 1] == '\r') --end;
   return text.substr(start, end - start);
+}
+
+// --- Eight bytes at a time ---
+// The readers go over every byte of every line at each load; on short fields a byte-by-byte loop
+// costs more in mispredicted exits than in work, so the hot ones read eight bytes at once.
+
+// The eight bytes at `bytes` as one word, the first byte in the low bits on little-endian
+// machines (the only ones the word readers are used on; see wordReadsAreUsable).
+inline std::uint64_t loadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+inline constexpr bool wordReadsAreUsable = std::endian::native == std::endian::little;
+
+// The high bit of every byte of `word` that equals `c`, and no other bit.
+constexpr std::uint64_t bytesEqualMask(std::uint64_t word, char c) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  const auto x = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+  return ~(((x & low7) + low7) | x | low7);  // high bit set exactly where a byte of x is 0
+}
+
+// `word` with each byte A to Z lower-cased, the others unchanged (asciiLower on each byte).
+constexpr std::uint64_t asciiLowerWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  const auto seven = word & 0x7F7F7F7F7F7F7F7FULL;
+  const auto atLeastA = seven + ones * (0x80 - 'A');    // high bit set where seven >= 'A'
+  const auto aboveZ = seven + ones * (0x80 - 'Z' - 1);  // high bit set where seven > 'Z'
+  const auto capitals = (atLeastA ^ aboveZ) & ~word & (ones * 0x80);
+  return word | (capitals >> 2);  // 0x80 >> 2 is the 0x20 between a capital and its small letter
+}
+
+// Index of the lowest byte whose high bit is set in a non-zero mask.
+constexpr std::size_t firstMarkedByte(std::uint64_t mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
 }
 
 // Calls f(line) for every line of `text` (line ends as takeLine).
