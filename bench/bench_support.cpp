@@ -132,8 +132,9 @@ int runAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n| Comparison | Subject (median CPU) | Reference (median CPU) | Ratio CPU | Ratio real |"
-              " Budget | Reps |\n|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n| Comparison | Subject (median CPU) | Reference (median CPU) | Ratio CPU | Ratio real |"
+      " Budget | Reps |\n|---|---|---|---|---|---|---|\n");
   for (const auto& ratio : ratios) {
     double subjectCpu = 0, subjectReal = 0, referenceCpu = 0, referenceReal = 0;
     if (!reporter.medians(ratio.subject, subjectCpu, subjectReal) ||
@@ -144,11 +145,11 @@ int runAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,
     if (ratio.budget > 0)
       std::snprintf(budget, sizeof budget, "<= %.2f %s", ratio.budget,
                     cpuRatio <= ratio.budget ? "met" : "MISSED");
-    std::printf("| %s | %s | %s | %.3f | %.3f | %s | %zu |\n", ratio.label.c_str(),
-                formatNs(subjectCpu).c_str(), formatNs(referenceCpu).c_str(), cpuRatio,
-                referenceReal > 0 ? subjectReal / referenceReal / ratio.divisor : 0.0, budget,
-                std::min(reporter.repetitions(ratio.subject),
-                         reporter.repetitions(ratio.reference)));
+    std::printf(
+        "| %s | %s | %s | %.3f | %.3f | %s | %zu |\n", ratio.label.c_str(),
+        formatNs(subjectCpu).c_str(), formatNs(referenceCpu).c_str(), cpuRatio,
+        referenceReal > 0 ? subjectReal / referenceReal / ratio.divisor : 0.0, budget,
+        std::min(reporter.repetitions(ratio.subject), reporter.repetitions(ratio.reference)));
   }
   bool headed = false;
   for (const auto& report : counters) {

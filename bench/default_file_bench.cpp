@@ -23,7 +23,9 @@ void writeDefault(benchmark::State& state) {
   if (std::filesystem::file_size(configPath, error) != defaultConfigurationText.size())
     state.SkipWithError("the default file was not written whole");
 }
-BENCHMARK(writeDefault)->Name("defaultFile/writeDefaultConfiguration")->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeDefault)
+    ->Name("defaultFile/writeDefaultConfiguration")
+    ->Unit(benchmark::kMicrosecond);
 
 void oneFwrite(benchmark::State& state) {
   const char* path = "plain-copy.ini";
@@ -48,10 +50,10 @@ BENCHMARK(oneFwrite)->Name("defaultFile/oneFwrite")->Unit(benchmark::kMicrosecon
 int main(int argc, char** argv) {
   using namespace corvantide;
   bench::ScratchFolder folder("default-file");
-  return bench::runAndReport(argc, argv,
-                             {
-                                 {"writeDefaultConfiguration / one fwrite",
-                                  "defaultFile/writeDefaultConfiguration",
-                                  "defaultFile/oneFwrite", 1.5},
-                             });
+  return bench::runAndReport(
+      argc, argv,
+      {
+          {"writeDefaultConfiguration / one fwrite", "defaultFile/writeDefaultConfiguration",
+           "defaultFile/oneFwrite", 1.5},
+      });
 }

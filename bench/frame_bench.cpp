@@ -113,8 +113,9 @@ void runLoopListOver(benchmark::State& state, const CallList& list) {
     auto result = runLoopList();
     benchmark::DoNotOptimize(result);
   }
-  state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(test::allocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(test::allocationCount() - before) /
+                         static_cast<double>(state.iterations()));
 }
 
 void floorOver(benchmark::State& state, const CallList& list) {
@@ -151,18 +152,17 @@ int main(int argc, char** argv) {
                  bench::defaultLoop.size(), bench::mixedLoop.size());
     return 1;
   }
-  return bench::runAndReport(
-      argc, argv,
-      {
-          {"runLoopList / floor, default loop list (3 calls)", "frame/default/runLoopList",
-           "frame/default/floor", 1.5},
-          {"runLoopList / floor, mixed list (10 calls, 35 args)", "frame/mixed10/runLoopList",
-           "frame/mixed10/floor", 1.5},
-      },
-      {
-          {"heap allocations per frame, default loop list", "frame/default/runLoopList",
-           "allocs_per_frame", 0},
-          {"heap allocations per frame, mixed list", "frame/mixed10/runLoopList",
-           "allocs_per_frame", 0},
-      });
+  return bench::runAndReport(argc, argv,
+                             {
+                                 {"runLoopList / floor, default loop list (3 calls)",
+                                  "frame/default/runLoopList", "frame/default/floor", 1.5},
+                                 {"runLoopList / floor, mixed list (10 calls, 35 args)",
+                                  "frame/mixed10/runLoopList", "frame/mixed10/floor", 1.5},
+                             },
+                             {
+                                 {"heap allocations per frame, default loop list",
+                                  "frame/default/runLoopList", "allocs_per_frame", 0},
+                                 {"heap allocations per frame, mixed list",
+                                  "frame/mixed10/runLoopList", "allocs_per_frame", 0},
+                             });
 }

@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
       {
           {"loadConfiguration / three getline passes", "load/loadConfiguration",
            "load/getlineThreePasses", 1.0},
-          {"loadConfiguration / inih single pass", "load/loadConfiguration",
-           "load/inihSinglePass", 1.0},
+          {"loadConfiguration / inih single pass", "load/loadConfiguration", "load/inihSinglePass",
+           1.0},
           {"loadConfiguration / floor (bytes read 3x)", "load/loadConfiguration",
            "load/readBytesThreeTimes"},
           {"three getline passes / floor", "load/getlineThreePasses", "load/readBytesThreeTimes"},

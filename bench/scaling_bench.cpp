@@ -61,8 +61,7 @@ void writeScaledFile(std::int64_t lines) {
 }
 
 struct InFolder {
-  explicit InFolder(const std::filesystem::path& path)
-      : previous(std::filesystem::current_path()) {
+  explicit InFolder(const std::filesystem::path& path) : previous(std::filesystem::current_path()) {
     std::filesystem::current_path(path);
   }
   ~InFolder() { std::filesystem::current_path(previous); }
@@ -70,9 +69,9 @@ struct InFolder {
 };
 
 void perLine(benchmark::State& state) {
-  state.counters["ns_per_line"] =
-      benchmark::Counter(static_cast<double>(state.range(0)) * 1e-9,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_line"] = benchmark::Counter(
+      static_cast<double>(state.range(0)) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void loadScaled(benchmark::State& state) {

@@ -44,9 +44,9 @@ inline DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limi
 
 bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
 
-}  // namespace
-
-NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
+// The readers, defined here so that the conversion below can inline them; the public names
+// forward to them.
+inline NumberRead<std::int32_t> readSignedDecimalInline(std::string_view text) {
   const auto prefix = readDecimalPrefix(text, 2147483648ULL);
   if (!prefix.digits) return {0, ReadStatus::invalid};
   if (prefix.magnitude > (prefix.negative ? 2147483648ULL : 2147483647ULL))
@@ -55,7 +55,7 @@ NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
   return {static_cast<std::int32_t>(prefix.negative ? -magnitude : magnitude), ReadStatus::ok};
 }
 
-NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
+inline NumberRead<std::uint32_t> readUnsignedDecimalInline(std::string_view text) {
   const auto prefix = readDecimalPrefix(text, 0xFFFFFFFFULL);
   if (!prefix.digits) return {0, ReadStatus::invalid};
   if (prefix.magnitude > 0xFFFFFFFFULL) return {0, ReadStatus::outOfRange};
@@ -63,7 +63,7 @@ NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
   return {prefix.negative ? 0U - value : value, ReadStatus::ok};
 }
 
-NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
+inline NumberRead<std::uint32_t> readHexLiteralInline(std::string_view text) {
   if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
     return {0, ReadStatus::invalid};
   std::uint64_t value = 0;
@@ -75,8 +75,6 @@ NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
   if (value > 0xFFFFFFFFULL) return {0, ReadStatus::outOfRange};
   return {static_cast<std::uint32_t>(value), ReadStatus::ok};
 }
-
-namespace {
 
 // Plain decimals of up to seven digits and no exponent ("100", "-0.5", "13.8"): the digits are an
 // exact float and so is the power of ten, so one division rounds once, to the nearest float, as a
@@ -110,9 +108,7 @@ bool readShortDecimal(const char* first, const char* last, float& value) {
   }
 }
 
-}  // namespace
-
-NumberRead<float> readFloat(std::string_view text) {
+inline NumberRead<float> readFloatInline(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
   bool negative = false;
@@ -140,7 +136,7 @@ NumberRead<float> readFloat(std::string_view text) {
   return {negative ? -value : value, ReadStatus::ok};
 }
 
-std::uint32_t nameHash(std::string_view text) {
+inline std::uint32_t nameHashInline(std::string_view text) {
   std::uint32_t h = 0;
   for (char c : text) {
     if (c == '\0') break;
@@ -155,14 +151,11 @@ std::uint32_t nameHash(std::string_view text) {
   return h;
 }
 
-namespace {
-
 // One conversion, for convertArgument and for pushArgument: one body, inlined into both, so the
 // per-frame path makes no further call and builds no record in memory. Sets `slot` and returns
 // true, or sets `error` and returns false.
-inline bool convert(std::string_view text, ParamType type, std::uint32_t ped,
-                    std::uint32_t player, std::uint32_t vehicle, std::uint64_t& slot,
-                    ConversionError& error) {
+inline bool convert(std::string_view text, ParamType type, std::uint32_t ped, std::uint32_t player,
+                    std::uint32_t vehicle, std::uint64_t& slot, ConversionError& error) {
   const auto fromRead = [&](auto read, NumberReading reading) {
     if (read.status != ReadStatus::ok) {
       error = ConversionError{reading, read.status};
@@ -179,13 +172,13 @@ inline bool convert(std::string_view text, ParamType type, std::uint32_t ped,
       if (equalsLowerCased(text, "ped")) return slot = ped, true;
       if (equalsLowerCased(text, "player")) return slot = player, true;
       if (equalsLowerCased(text, "vehicle")) return slot = vehicle, true;
-      return fromRead(readUnsignedDecimal(text), NumberReading::unsignedInteger);
+      return fromRead(readUnsignedDecimalInline(text), NumberReading::unsignedInteger);
     case ParamType::BOOL:
       if (equalsLowerCased(text, "true")) return slot = 1, true;
       if (equalsLowerCased(text, "false")) return slot = 0, true;
-      return fromRead(readSignedDecimal(text), NumberReading::signedInteger);
+      return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
     case ParamType::FLOAT: {
-      const auto read = readFloat(text);
+      const auto read = readFloatInline(text);
       if (read.status != ReadStatus::ok) {
         error = ConversionError{NumberReading::floatingPoint, read.status};
         return false;
@@ -195,16 +188,28 @@ inline bool convert(std::string_view text, ParamType type, std::uint32_t ped,
     }
     case ParamType::HASH:
       if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return fromRead(readHexLiteral(text), NumberReading::unsignedInteger);
-      slot = nameHash(text);
+        return fromRead(readHexLiteralInline(text), NumberReading::unsignedInteger);
+      slot = nameHashInline(text);
       return true;
     case ParamType::CHAR:  // handled by pushArgument; never converted to a number
     case ParamType::INT:
-    default: return fromRead(readSignedDecimal(text), NumberReading::signedInteger);
+    default: return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
   }
 }
 
 }  // namespace
+
+NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
+  return readSignedDecimalInline(text);
+}
+NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
+  return readUnsignedDecimalInline(text);
+}
+NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
+  return readHexLiteralInline(text);
+}
+NumberRead<float> readFloat(std::string_view text) { return readFloatInline(text); }
+std::uint32_t nameHash(std::string_view text) { return nameHashInline(text); }
 
 SlotConversion convertArgument(std::string_view text, ParamType type,
                                const PlayerContext& context) {

@@ -75,7 +75,8 @@ void readCallSections(std::string_view fileText) {
   while (pos < fileText.size()) {
     // With no target only a header line matters (most of the file is catalogue): go straight to
     // the next one.
-    if (target == nullptr && (pos = findLineStartingWith(fileText, pos, '[', true)) == fileText.size())
+    if (target == nullptr &&
+        (pos = findLineStartingWith(fileText, pos, '[', true)) == fileText.size())
       break;
     const auto line = trimBlanks(takeLine(fileText, pos));
     if (line.empty()) continue;

@@ -343,8 +343,9 @@ ParamType readPieceKind(const char*& p, const char* end) {
   } else {
     skipToComma(p, end);
   }
-  return length > longestKeyword ? ParamType::INT
-                                 : classifyPackedWord(key | static_cast<std::uint64_t>(length) << 56);
+  return length > longestKeyword
+             ? ParamType::INT
+             : classifyPackedWord(key | static_cast<std::uint64_t>(length) << 56);
 }
 
 // The same eight bytes at once, when eight are left and no tab could be trimmed off the word;
