@@ -337,11 +337,14 @@ ParamType readPieceKind(const char*& p, const char* end) {
     ++length;
     if (*p != '\t') untilLastNonTab = length;
   }
+  // A space ends the word, unless only blanks follow it in the piece: then they and the tabs
+  // before them are the piece's trailing blanks, trimmed off.
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
   if (p == end || *p == ',') {
     length = untilLastNonTab;
     if (length < 8) key &= (std::uint64_t{1} << (8 * length)) - 1;
   } else {
-    skipToComma(p, end);
+    skipToComma(p, end);  // the word ended at a space; the rest of the piece is not looked at
   }
   return length > longestKeyword
              ? ParamType::INT
@@ -365,7 +368,7 @@ bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
     } else {
       const auto length = firstMarkedByte(stops);
       const auto wordBytes = (std::uint64_t{1} << (8 * length)) - 1;
-      if ((tabs & wordBytes) != 0 && p[length] == ',') return false;
+      if ((tabs & wordBytes) != 0) return false;  // trailing tabs of the piece, maybe
       kind = classifyPackedWord((asciiLowerWord(word) & wordBytes) |
                                 static_cast<std::uint64_t>(length) << 56);
       p += length;
