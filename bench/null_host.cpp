@@ -1,8 +1,9 @@
 // The host seam bound to a host whose operations do nothing, for the benchmarks: native calls
 // cost only the call itself, so a measured figure is the plugin's own work. File operations are
-// the real POSIX ones (posix_files.cpp).
+// the real POSIX ones (platform/sim/posix_files.h).
 #include <cstdint>
 
+#include "platform/sim/posix_files.h"
 #include "runtime/host.h"
 
 namespace corvantide::host {
@@ -25,5 +26,8 @@ std::int16_t keyScan(char c) {
   return -1;
 }
 std::uint32_t tickCount() { return 0; }
+
+FileState fileState(const char* path) { return posix::fileState(path); }
+bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
 
 }  // namespace corvantide::host

@@ -8,12 +8,6 @@
 
 namespace corvantide {
 
-#if defined(_WIN32)
-const std::string configPath = ".\\Corvantide.ini";
-#else
-const std::string configPath = "./Corvantide.ini";
-#endif
-
 bool readConfigFile(const std::string& path, std::string& text) try {
   // Binary reads: line ends are handled by forEachLine, the same way on every platform.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),

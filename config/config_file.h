@@ -6,7 +6,9 @@
 
 namespace corvantide {
 
-// The configuration file, relative to the host process's working directory (not the plugin's).
+// The configuration file, relative to the host process's working directory (not the plugin's):
+// ".\\Corvantide.ini" on Windows, "./Corvantide.ini" elsewhere. Each platform binding defines it
+// beside its file operations.
 extern const std::string configPath;
 
 // Reads the whole file at `path` as bytes. Returns nothing if it cannot be opened or read (a

@@ -1,5 +1,7 @@
 #include "config/loader.h"
 
+#include <new>
+
 #include "config/config_file.h"
 #include "config/default_file.h"
 #include "config/settings.h"
@@ -9,17 +11,20 @@
 
 namespace corvantide {
 
-void loadConfiguration() {
-  // Only a file that is plainly absent is written; a failed test for another reason (such as
-  // access denied) must not replace what may be the player's file.
-  if (host::fileState(configPath.c_str()) == host::FileState::absent) writeDefaultConfiguration();
-
+void emptyConfiguration() {
   names.clear();
   signatures.clear();
   loopList.clear();
   for (auto& buttonLists : onceLists)
     for (auto& list : buttonLists) list.clear();
+}
 
+void loadConfiguration() try {
+  // Only a file that is plainly absent is written; a failed test for another reason (such as
+  // access denied) must not replace what may be the player's file.
+  if (host::fileState(configPath.c_str()) == host::FileState::absent) writeDefaultConfiguration();
+
+  emptyConfiguration();
   // Settings keep their values, and tables and lists stay empty, if the file cannot be read.
   if (!readConfigFile(configPath, configReadBuffer())) return;
   const auto keyName = readSettings(configReadBuffer());
@@ -28,6 +33,9 @@ void loadConfiguration() {
   // settings pass is done with it).
   readNativeCatalogue();
   readCallSections();
+  trimConfigReadBuffer();
+} catch (const std::bad_alloc&) {
+  emptyConfiguration();  // a file too large for memory loads as nothing, never as half
   trimConfigReadBuffer();
 }
 

@@ -8,4 +8,7 @@ namespace corvantide {
 // settings as they were.
 void loadConfiguration();
 
+// Empties the catalogue tables and all 41 call lists (the first step of every load).
+void emptyConfiguration();
+
 }  // namespace corvantide

@@ -1,6 +1,7 @@
 #pragma once
 // The [Settings] section: the on/off key and whether the plugin starts switched on.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,11 @@ bool settingIsTrue(std::string_view value);
 // line, and returns the last modactivatekey value (empty if none).
 std::string readSettings(std::string_view fileText);
 
-// Virtual-key code of a key name: F1 to F12, one letter (through the keyboard layout) or one
-// digit; everything else, and the empty name, gives F5. White space anywhere is ignored.
+// Virtual-key code of a usable key name: F1 to F12, one letter (through the keyboard layout) or
+// one digit, white space anywhere ignored. Nothing for every other name, the empty one included.
+std::optional<std::uint32_t> readKeyName(std::string_view name);
+
+// Virtual-key code of a key name as the loader sets it: readKeyName, or F5 for an unusable name.
 std::uint32_t keyNameToVirtualKey(std::string_view name);
 
 }  // namespace corvantide

@@ -50,6 +50,13 @@ SectionHeader parseSectionHeader(std::string_view header) {
   return result;
 }
 
+CallList* selectedList(const SectionHeader& header) {
+  if (header.kind == SectionKind::loop) return &loopList;
+  if (header.kind == SectionKind::once && header.level >= 1 && header.level <= maxLevel)
+    return &onceList(header.button, header.level);
+  return nullptr;
+}
+
 CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& nameTable) {
   CallLine result;
   const auto open = trimmedLine.find('(');
@@ -81,12 +88,7 @@ void readCallSections(std::string_view fileText) {
     const auto line = trimBlanks(takeLine(fileText, pos));
     if (line.empty()) continue;
     if (line.front() == '[') {
-      const auto header = parseSectionHeader(line);
-      target = nullptr;
-      if (header.kind == SectionKind::loop)
-        target = &loopList;
-      else if (header.kind == SectionKind::once && header.level >= 1 && header.level <= maxLevel)
-        target = &onceList(header.button, header.level);
+      target = selectedList(parseSectionHeader(line));
       continue;
     }
     const auto call = parseCallLine(line, names);

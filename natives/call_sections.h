@@ -52,6 +52,10 @@ struct SectionHeader {
 // Reads a header line (trimmed, first character "[").
 SectionHeader parseSectionHeader(std::string_view header);
 
+// The list whose calls a section with this header feeds: the loop list, the once-list of a level
+// from 1 to 10, or none (the section's lines are then no calls).
+CallList* selectedList(const SectionHeader& header);
+
 // What one trimmed, non-empty, non-header line is as a call line.
 enum class CallLineKind {
   noParentheses,  // lacks "(" or ")"

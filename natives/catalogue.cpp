@@ -16,8 +16,6 @@ NativeSignatureTable signatures;
 
 namespace {
 
-constexpr std::size_t nameBlockSize = 64 * 1024;
-
 std::uint64_t mix64(std::uint64_t x) {
   x ^= x >> 32;
   x *= 0xD6E8FEB86659FD93ULL;
@@ -51,45 +49,44 @@ std::uint64_t NativeNameTable::hashName(std::string_view name) {
   return mix64(h);
 }
 
-NativeNameTable::NativeNameTable(std::initializer_list<value_type> entries) {
+NativeNameTable::NativeNameTable(
+    std::initializer_list<std::pair<std::string_view, NativeHash>> entries) {
   reserve(entries.size());
   for (const auto& [name, hash] : entries) insert(name, hash, false);
 }
 
-NativeNameTable::NativeNameTable(const NativeNameTable& other) {
-  reserve(other.size());
-  for (const auto& [name, hash] : other) insert(name, hash, false);
-}
+NativeNameTable::NativeNameTable(const NativeNameTable& other)
+    : entries_(other.begin(), other.end()), size_(other.size_), slots_(other.slots_) {}
 
 NativeNameTable& NativeNameTable::operator=(const NativeNameTable& other) {
   if (this != &other) {
-    clear();
-    reserve(other.size());
-    for (const auto& [name, hash] : other) insert(name, hash, false);
+    entries_.assign(other.begin(), other.end());
+    size_ = other.size_;
+    slots_ = other.slots_;
   }
   return *this;
 }
 
 NativeHash& NativeNameTable::at(std::string_view name) {
   const auto index = indexOf(name);
-  if (index == size()) throw std::out_of_range("NativeNameTable::at: no such name");
+  if (index == size_) throw std::out_of_range("NativeNameTable::at: no such name");
   return entries_[index].second;
 }
 
 const NativeHash& NativeNameTable::at(std::string_view name) const {
   const auto index = indexOf(name);
-  if (index == size()) throw std::out_of_range("NativeNameTable::at: no such name");
+  if (index == size_) throw std::out_of_range("NativeNameTable::at: no such name");
   return entries_[index].second;
 }
 
 std::size_t NativeNameTable::indexOf(std::string_view name) const {
-  if (slots_.empty()) return size();
+  if (slots_.empty()) return size_;
   const auto h = hashName(name);
   const auto tag = h >> 32;
   const auto mask = slots_.size() - 1;
   for (auto slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
     const auto entry = slots_[slot];
-    if (entry == 0) return size();
+    if (entry == 0) return size_;
     const auto index = static_cast<std::size_t>(entry & 0xFFFFFFFFU) - 1;
     if ((entry >> 32) == tag && entries_[index].first == name) return index;
   }
@@ -97,7 +94,7 @@ std::size_t NativeNameTable::indexOf(std::string_view name) const {
 
 std::pair<NativeNameTable::iterator, bool> NativeNameTable::insert(std::string_view name,
                                                                    NativeHash hash, bool assign) {
-  if ((entries_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
+  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
   const auto h = hashName(name);
   const auto tag = h >> 32;
   const auto mask = slots_.size() - 1;
@@ -111,32 +108,21 @@ std::pair<NativeNameTable::iterator, bool> NativeNameTable::insert(std::string_v
       return {begin() + index, false};
     }
   }
-  entries_.emplace_back(store(name), hash);
-  slots_[slot] = (tag << 32) | entries_.size();
+  if (size_ == entries_.size()) {
+    entries_.emplace_back(std::string(name), hash);
+  } else {
+    entries_[size_].first.assign(name);  // a cleared entry: its capacity is reused
+    entries_[size_].second = hash;
+  }
+  ++size_;
+  slots_[slot] = (tag << 32) | size_;
   return {end() - 1, true};
-}
-
-std::string_view NativeNameTable::store(std::string_view name) {
-  if (name.empty()) return {};
-  while (block_ < blocks_.size() && blocks_[block_].size - used_ < name.size()) {
-    ++block_;
-    used_ = 0;
-  }
-  if (block_ == blocks_.size()) {
-    const auto size = std::max(nameBlockSize, name.size());
-    blocks_.push_back({std::make_unique<char[]>(size), size});
-    used_ = 0;
-  }
-  char* copy = blocks_[block_].bytes.get() + used_;
-  std::memcpy(copy, name.data(), name.size());
-  used_ += name.size();
-  return {copy, name.size()};
 }
 
 void NativeNameTable::rehash(std::size_t slotCount) {
   slots_.assign(slotCount, 0);
   const auto mask = slotCount - 1;
-  for (std::size_t index = 0; index < entries_.size(); ++index) {
+  for (std::size_t index = 0; index < size_; ++index) {
     const auto h = hashName(entries_[index].first);
     auto slot = static_cast<std::size_t>(h) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
@@ -145,10 +131,8 @@ void NativeNameTable::rehash(std::size_t slotCount) {
 }
 
 void NativeNameTable::clear() {
-  entries_.clear();
+  size_ = 0;
   std::fill(slots_.begin(), slots_.end(), 0);
-  block_ = 0;
-  used_ = 0;
 }
 
 void NativeNameTable::reserve(std::size_t count) {
@@ -309,6 +293,14 @@ ParamType classifyParamType(std::string_view lowerWord) {
   return classifyPackedWord(packWord(lowerWord));
 }
 
+ParamType paramTypeOf(std::string_view declaration) {
+  const auto word = declaration.substr(0, declaration.find(' '));
+  char lower[8];  // longest keyword is 7 letters; longer words are no keyword
+  if (word.size() > sizeof lower) return ParamType::INT;
+  for (std::size_t i = 0; i < word.size(); ++i) lower[i] = asciiLower(word[i]);
+  return classifyParamType(std::string_view(lower, word.size()));
+}
+
 namespace {
 
 // Moves `p` to the next comma, or to `end`.
@@ -381,9 +373,10 @@ bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
 }  // namespace
 
 void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
-  // The pieces between commas, each trimmed of spaces and tabs, empty ones skipped, each
-  // classified by its lower-cased first word; in one pass over the text, since this runs for
-  // every catalogue line of every load.
+  // The same as paramTypeOf for each declaration of forEachParamDeclaration (the pieces between
+  // commas, trimmed of spaces and tabs, empty ones skipped), but in one pass over the text, since
+  // this runs for every catalogue line of every load. tests/fast_readers_test.cpp holds the two
+  // readings to each other.
   const char* p = paramText.data();
   const char* const end = p + paramText.size();
   while (p != end) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "natives/text.h"
+
 namespace corvantide {
 
 using NativeHash = std::uint64_t;
@@ -34,26 +36,27 @@ struct NativeSignature {
 };
 
 // The two catalogue tables are flat hash tables rather than node-based maps: a load fills them
-// with thousands of entries inside one game frame, so an entry must cost no allocation of its own.
-// Both keep their storage when cleared (names, entries, parameter lists), so a reload of the same
-// file allocates nothing. Both look like the standard maps where the plugin and its tools use
-// them: find/end, at, count, contains, operator[], insert_or_assign, emplace, size, empty,
-// clear, iteration and copies. Iteration is in order of first insertion. A key must not be
-// changed through an iterator.
+// with thousands of entries inside one game frame, so an entry must cost no allocation and no
+// pointer chase of its own. Both keep their storage when cleared (entries, names, parameter
+// lists), so a reload of the same file allocates nothing. Both look like the standard maps where
+// the plugin and its tools use them: find/end, at, count, contains, operator[],
+// insert_or_assign, emplace, size, empty, clear, iteration and copies. Unlike a std::map,
+// iteration is in the order in which the keys were first added (file order for a load), and an
+// insertion may move the entries (iterators and references to them are then invalid). A key
+// must not be changed through an iterator.
 
-// Name (exact, case-sensitive) to hash. Names are kept in storage of the table's own; the
-// string_view keys stay valid until the table is cleared or destroyed.
+// Name (exact, case-sensitive) to hash.
 class NativeNameTable {
  public:
-  using key_type = std::string_view;
+  using key_type = std::string;
   using mapped_type = NativeHash;
-  using value_type = std::pair<std::string_view, NativeHash>;
+  using value_type = std::pair<std::string, NativeHash>;
   using size_type = std::size_t;
   using iterator = value_type*;
   using const_iterator = const value_type*;
 
   NativeNameTable() = default;
-  NativeNameTable(std::initializer_list<value_type> entries);
+  NativeNameTable(std::initializer_list<std::pair<std::string_view, NativeHash>> entries);
   NativeNameTable(const NativeNameTable& other);
   NativeNameTable(NativeNameTable&&) noexcept = default;
   NativeNameTable& operator=(const NativeNameTable& other);
@@ -61,15 +64,15 @@ class NativeNameTable {
   ~NativeNameTable() = default;
 
   iterator begin() { return entries_.data(); }
-  iterator end() { return entries_.data() + entries_.size(); }
+  iterator end() { return entries_.data() + size_; }
   const_iterator begin() const { return entries_.data(); }
-  const_iterator end() const { return entries_.data() + entries_.size(); }
-  size_type size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  const_iterator end() const { return entries_.data() + size_; }
+  size_type size() const { return size_; }
+  bool empty() const { return size_ == 0; }
 
   iterator find(std::string_view name) { return begin() + indexOf(name); }
   const_iterator find(std::string_view name) const { return begin() + indexOf(name); }
-  bool contains(std::string_view name) const { return indexOf(name) != size(); }
+  bool contains(std::string_view name) const { return indexOf(name) != size_; }
   size_type count(std::string_view name) const { return contains(name) ? 1 : 0; }
   NativeHash& at(std::string_view name);
   const NativeHash& at(std::string_view name) const;
@@ -92,20 +95,14 @@ class NativeNameTable {
   // Index of the entry with this name, or size() when there is none.
   size_type indexOf(std::string_view name) const;
   std::pair<iterator, bool> insert(std::string_view name, NativeHash hash, bool assign);
-  std::string_view store(std::string_view name);
   void rehash(size_type slotCount);
 
+  // Entries [0, size_) are the table; those after are cleared ones kept for their names'
+  // capacity, so refilling them with names of the same lengths allocates nothing.
   std::vector<value_type> entries_;
+  size_type size_ = 0;
   // Open addressing, linear probing: (name hash high half << 32) | (entry index + 1); 0 is free.
   std::vector<std::uint64_t> slots_;
-  // Name storage in blocks that never move; cleared tables reuse them from the first.
-  struct Block {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-  };
-  std::vector<Block> blocks_;
-  std::size_t block_ = 0;  // the block being filled
-  std::size_t used_ = 0;   // bytes used in it
 };
 
 // Hash to signature. The parameter lists of cleared entries keep their capacity for reuse.
@@ -173,6 +170,20 @@ extern NativeSignatureTable signatures;
 
 // Returns the kind for one lower-cased type word: an exact keyword, else INT.
 ParamType classifyParamType(std::string_view lowerWord);
+
+// Calls f(declaration) for each parameter declaration of a parameter text ("float x, int y"):
+// the comma pieces, trimmed of blanks, empty ones skipped.
+template <class F>
+void forEachParamDeclaration(std::string_view paramText, F&& f) {
+  forEachCommaPiece(paramText, [&](std::string_view piece) {
+    piece = trimBlanks(piece);
+    if (!piece.empty()) f(piece);
+  });
+}
+
+// Returns the kind of one parameter declaration ("float x"): its first word, which ends at the
+// first space only ("int\tx" is one unknown word), lower-cased and classified.
+ParamType paramTypeOf(std::string_view declaration);
 
 // Appends the kinds of a declaration's parameter text ("float x, int y") to `params`.
 void readParamList(std::string_view paramText, std::vector<ParamType>& params);

@@ -8,7 +8,8 @@
 namespace corvantide {
 
 // Returns `text` without its leading and trailing spaces (0x20) and tabs (0x09); nothing else is a
-// blank here, so CR, LF and other white space stay.
+// blank here, so CR, LF and other white space stay. The result is always a view into `text` (an
+// all-blank text gives the empty view at its end), so callers can tell where a piece stands.
 constexpr std::string_view trimBlanks(std::string_view text) {
   // Plain loops: the readers trim every line of the file and most pieces of it, and a call to a
   // general character-set search per character costs more than the whole trim.

@@ -9,11 +9,11 @@
 namespace corvantide {
 
 struct ButtonState {
-  bool held = false;          // pressed at the last poll
-  bool justPressed = false;   // pressed at the last poll and not at the one before
-  bool justReleased = false;  // not pressed at the last poll but pressed at the one before
-  std::uint32_t pressTick = 0;  // tick count at the poll that first saw the current hold
-  std::uint32_t holdMs = 0;     // length of the current hold as of the last poll; 0 when up
+  bool held = false;                  // pressed at the last poll
+  bool justPressed = false;           // pressed at the last poll and not at the one before
+  bool justReleased = false;          // not pressed at the last poll but pressed at the one before
+  std::uint32_t pressTick = 0;        // tick count at the poll that first saw the current hold
+  std::uint32_t holdMs = 0;           // length of the current hold as of the last poll; 0 when up
   std::array<bool, 10> levelShown{};  // entry N-1: the level N message was shown this hold
 };
 

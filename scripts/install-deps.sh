@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: scripts/install-deps.sh [core|windows|fuzz|bench]...   (default: core)
+# Usage: scripts/install-deps.sh [core|mingw|windows|fuzz|bench|valgrind]...   (default: core)
+#   mingw    the MinGW-w64 cross compiler (enough to build Corvantide.asi and its package)
+#   windows  mingw plus Wine, to run the Windows tests
 set -euo pipefail
 
 want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev)
 for group in "${@:-core}"; do
   case "$group" in
     core) ;;
-    windows) want+=(g++-mingw-w64-x86-64-posix wine64 zip) ;;
+    mingw) want+=(g++-mingw-w64-x86-64-posix) ;;
+    windows) want+=(g++-mingw-w64-x86-64-posix wine64) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;
     bench) want+=(libbenchmark-dev libinih-dev) ;;
     valgrind) want+=(valgrind) ;;

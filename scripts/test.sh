@@ -4,6 +4,8 @@
 #   ci      g++, warnings as errors (-Wall -Wextra -Werror and more)
 #   clang   clang++, warnings as errors
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
+#   windows Corvantide.asi cross-built with MinGW-w64 (warnings as errors), its tests under Wine
+#           (end to end in a Windows process) and the player zip
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,9 +20,10 @@ preset_stage() {
 stage_ci() { scripts/install-deps.sh core && preset_stage ci; }
 stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
+stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
 
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"

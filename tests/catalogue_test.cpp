@@ -153,6 +153,20 @@ TEST(ClassifyParamType, OnlyWholeKeywordsAreKinds) {
     EXPECT_EQ(classifyParamType(other), P::INT) << other;
 }
 
+TEST(ParamDeclarations, AreTheTrimmedNonEmptyPiecesInPlace) {
+  const std::string_view text = " float x ,, int\ty,\t,const char* s,";
+  std::vector<std::string_view> pieces;
+  forEachParamDeclaration(text, [&](std::string_view piece) { pieces.push_back(piece); });
+  ASSERT_EQ(pieces, (std::vector<std::string_view>{"float x", "int\ty", "const char* s"}));
+  EXPECT_EQ(pieces[1].data(), text.data() + 12);  // a view into the text, for positions
+  Params kinds;
+  for (const auto piece : pieces) kinds.push_back(paramTypeOf(piece));
+  EXPECT_EQ(kinds, (Params{P::FLOAT, P::INT, P::CHAR}));
+  Params read;
+  readParamList(text, read);
+  EXPECT_EQ(read, kinds);
+}
+
 TEST(ReadHashText, FollowsUnsignedBase16Rules) {
   const struct {
     const char* text;

@@ -47,15 +47,11 @@ ParamType plainKind(std::string_view lowerWord) {
   return ParamType::INT;
 }
 
+// The parameter rule as the checker applies it, declaration by declaration.
 std::vector<ParamType> plainParamList(std::string_view text) {
   std::vector<ParamType> params;
-  forEachCommaPiece(text, [&](std::string_view piece) {
-    piece = trimBlanks(piece);
-    if (piece.empty()) return;
-    std::string word(piece.substr(0, piece.find(' ')));
-    for (auto& c : word) c = asciiLower(c);
-    params.push_back(plainKind(word));
-  });
+  forEachParamDeclaration(
+      text, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
   return params;
 }
 

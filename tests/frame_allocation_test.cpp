@@ -14,6 +14,7 @@
 #include "exec/conversion.h"
 #include "exec/executor.h"
 #include "natives/call_sections.h"
+#include "platform/sim/posix_files.h"
 #include "runtime/host.h"
 #include "tests/support/allocation_count.h"
 
@@ -38,6 +39,8 @@ std::uint64_t* nativeCall() {
 std::int16_t asyncKeyState(std::uint32_t) { return 0; }
 std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
 std::uint32_t tickCount() { return 0; }
+FileState fileState(const char* path) { return posix::fileState(path); }
+bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
 }  // namespace host
 
 namespace {

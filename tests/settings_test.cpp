@@ -71,6 +71,16 @@ TEST(KeyNameToVirtualKey, NamesGiveTheirCodesAndEverythingElseF5) {
     EXPECT_EQ(keyNameToVirtualKey(c.name), c.code) << '"' << c.name << '"';
 }
 
+TEST(ReadKeyName, TellsAnUnusableNameFromTheNameF5) {
+  sim::resetHost();
+  EXPECT_EQ(readKeyName("F5"), 0x74u);
+  EXPECT_EQ(readKeyName(" F 5 "), 0x74u);
+  EXPECT_EQ(readKeyName("k"), 0x4Bu);
+  EXPECT_EQ(readKeyName("7"), 0x37u);
+  for (const char* unusable : {"", " ", "f5", "F0", "F13", "F01", "ESC", "-", "12"})
+    EXPECT_EQ(readKeyName(unusable), std::nullopt) << '"' << unusable << '"';
+}
+
 TEST(KeyNameToVirtualKey, LetterMissingFromTheLayoutGivesItsAnswerNotF5) {
   sim::resetHost();
   sim::controls().usLayout = false;  // the layout has no key for any letter

@@ -19,6 +19,14 @@ TEST(TrimBlanks, RemovesOnlySpacesAndTabsAtBothEnds) {
   for (const auto& c : cases) EXPECT_EQ(trimBlanks(c.in), c.out) << '"' << c.in << '"';
 }
 
+TEST(TrimBlanks, KeepsItsPlaceInTheText) {
+  const std::string_view text = "a, \t ,b";
+  const auto blank = trimBlanks(text.substr(2, 3));  // " \t " before ",b"
+  EXPECT_TRUE(blank.empty());
+  EXPECT_EQ(blank.data(), text.data() + 5);  // the empty view at the end of the piece
+  EXPECT_EQ(trimBlanks(text.substr(6)).data(), text.data() + 6);
+}
+
 std::vector<std::string> lines(std::string_view text) {
   std::vector<std::string> out;
   forEachLine(text, [&](std::string_view line) { out.emplace_back(line); });

@@ -1,16 +1,24 @@
 // File operations of the host seam on POSIX systems.
+#include "platform/sim/posix_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
-#include "runtime/host.h"
+#include "config/config_file.h"
 
-namespace corvantide::host {
+namespace corvantide {
+const std::string configPath = "./Corvantide.ini";
+}  // namespace corvantide
 
-FileState fileState(const char* path) {
+namespace corvantide::posix {
+
+host::FileState fileState(const char* path) {
+  using host::FileState;
   struct stat info {};
   if (::stat(path, &info) == 0) return FileState::present;
   return (errno == ENOENT || errno == ENOTDIR) ? FileState::absent : FileState::unknown;
@@ -25,4 +33,4 @@ bool renameNoReplace(const char* from, const char* to) {
   return true;
 }
 
-}  // namespace corvantide::host
+}  // namespace corvantide::posix

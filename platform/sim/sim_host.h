@@ -3,6 +3,7 @@
 // set by a driver, scripted answers for the player context, and a trace of every operation.
 // Files are the real ones of the working directory (POSIX).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ enum class OpKind : std::uint8_t {
   keyState,      // value: virtual key; result: 1 if down
   tickCount,     // result: the tick count answered
   keyScan,       // value: character; result: answer
-  fileState,     // result: 0 present, 1 absent, 2 unknown
-  renameNoReplace,
+  fileState,        // result: 0 present, 1 absent, 2 unknown (the loader is starting)
+  renameNoReplace,  // result: 1 if the default file took its name
 };
 
 struct HostOp {
@@ -40,6 +41,9 @@ struct HostControls {
   std::map<std::int32_t, bool> padPressed;  // control id -> pressed
   bool usLayout = true;                     // letters map to 0x41..0x5A; false: no letter keys
   bool recordQueries = true;                // record keyState/tickCount/fileState ops too
+  std::uint32_t frameMs = 16;               // virtual time one host frame takes
+  // Called before each key-state answer, so a test can press a key between two reads of a frame.
+  std::function<void(std::uint32_t virtualKey)> beforeKeyQuery;
 };
 
 // Resets the clock, the trace and all controls.
@@ -53,9 +57,20 @@ void setTime(std::uint32_t ms);
 void advanceTime(std::uint32_t ms);
 std::uint64_t frameCount();
 
-// Called by scriptWait. The default advances the clock by the wait and counts a frame for a
-// wait of 0; a fiber driver replaces it to hand control back to the host.
-using WaitHandler = void (*)(std::uint32_t ms);
-void setWaitHandler(WaitHandler handler);
+// The script fiber. Like the real loader, the host runs a registered script main function on a
+// fiber of its own and resumes it once per host frame; scriptWait hands control back. Without a
+// registered script, scriptWait just advances the clock (for tests that call the plugin directly).
+
+// Registers `main` (like scriptRegister); it starts at the next host frame.
+void registerScript(void (*main)());
+// Runs one host frame: counts it, advances the clock by frameMs, and resumes the script if its
+// wait is over. The script runs until it waits again.
+void stepFrame();
+// Runs frames until `ms` of virtual time have passed.
+void runFor(std::uint32_t ms);
+// Unregisters the script (like scriptUnregister): it is never resumed again and its fiber is
+// dropped, as the loader drops it at unload.
+void unregisterScript();
+bool scriptRegistered();
 
 }  // namespace corvantide::sim

@@ -7,10 +7,12 @@
 #include <iomanip>
 #include <random>
 
+#include "config/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "runtime/buttons.h"
 
 namespace corvantide::test {
 
@@ -35,13 +37,11 @@ ScratchDir::~ScratchDir() {
 }
 
 void resetPluginState() {
-  names.clear();
-  signatures.clear();
-  loopList.clear();
-  for (auto& lists : onceLists)
-    for (auto& list : lists) list.clear();
+  emptyConfiguration();
   settings = Settings{};
   releaseTextArguments();
+  buttonStates.clear();
+  pendingLevels.fill(0);
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {

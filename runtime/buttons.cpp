@@ -1,0 +1,75 @@
+#include "runtime/buttons.h"
+
+#include <string>
+
+#include "exec/executor.h"
+#include "runtime/host.h"
+#include "runtime/messages.h"
+
+namespace corvantide {
+
+std::unordered_map<std::int32_t, ButtonState> buttonStates;
+std::array<std::int32_t, 4> pendingLevels{};
+
+namespace {
+
+constexpr std::uint64_t hashIsControlPressed = 0xF3A21BCD95725A4A;
+
+void pollControl(std::int32_t control) {
+  auto& record = buttonStates[control];
+  host::nativeInit(hashIsControlPressed);
+  host::nativePush64(0);
+  host::nativePush64(static_cast<std::uint32_t>(control));
+  const auto* result = host::nativeCall();
+  const bool pressed = result != nullptr && static_cast<std::uint32_t>(*result) != 0;
+  record.justPressed = pressed && !record.held;
+  record.justReleased = record.held && !pressed;
+  record.held = pressed;
+  if (record.justPressed) {
+    record.pressTick = host::tickCount();
+    record.levelShown.fill(false);
+  }
+  // Unsigned difference: a hold across the wrap of the tick count is measured right.
+  record.holdMs = record.held ? host::tickCount() - record.pressTick : 0;
+}
+
+}  // namespace
+
+std::int32_t controlId(Button button) {
+  static constexpr std::int32_t ids[] = {225, 222, 224, 223};  // B, Y, X, A
+  return ids[static_cast<int>(button)];
+}
+
+void pollButtons() {
+  for (const auto button : {Button::A, Button::B, Button::X, Button::Y})
+    pollControl(controlId(button));
+}
+
+std::int32_t levelForHold(std::uint32_t holdMs) {
+  if (holdMs > 10000) return 10;
+  if (holdMs <= 1000) return 0;
+  return static_cast<std::int32_t>((holdMs - 1) / 1000);  // 1001..2000 -> 1, ..., 9001..10000 -> 9
+}
+
+void handleButton(Button button) {
+  auto& record = buttonStates[controlId(button)];
+  auto& pending = pendingLevels[static_cast<std::size_t>(button)];
+  if (record.held) {
+    pending = levelForHold(record.holdMs);
+    if (pending >= 1 && !record.levelShown[static_cast<std::size_t>(pending - 1)]) {
+      record.levelShown[static_cast<std::size_t>(pending - 1)] = true;
+      showSubtitle(std::string("Hash ") + buttonLetter(button) + " Level " +
+                   std::to_string(pending));
+    }
+  }
+  if (pending >= 1 && !record.held) {
+    // A list that stops at a conversion error has done what it could; the level is cleared all
+    // the same, so the failing list does not run again every frame.
+    (void)runOnceList(button, pending);
+    pending = 0;
+    record.holdMs = 0;
+    record.levelShown.fill(false);
+  }
+}
+
+}  // namespace corvantide

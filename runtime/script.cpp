@@ -1,0 +1,71 @@
+#include "runtime/script.h"
+
+#include "config/loader.h"
+#include "config/settings.h"
+#include "exec/executor.h"
+#include "runtime/buttons.h"
+#include "runtime/host.h"
+#include "runtime/messages.h"
+
+namespace corvantide {
+
+namespace {
+
+bool activateKeyDown() { return host::asyncKeyState(settings.modActivateKey) < 0; }
+
+}  // namespace
+
+ScriptState startScript() {
+  loadConfiguration();
+  return ScriptState{settings.defaultEnabled, false};
+}
+
+void runFrame(ScriptState& state) {
+  host::scriptWait(0);
+  releaseTextArguments();  // text copies made last frame have outlived their frame
+  pollButtons();
+
+  if (!state.enabled) {
+    const bool down = activateKeyDown();
+    if (down && !state.keyWasDown) {
+      loadConfiguration();
+      showModEnabled();
+      state.enabled = true;
+      state.keyWasDown = true;
+      return;  // the loop list first runs next frame
+    }
+    state.keyWasDown = down;
+    return;
+  }
+
+  const bool firstRead = activateKeyDown();
+  if (firstRead && !state.keyWasDown) {
+    showModDisabled();
+    state.enabled = false;  // the rest of this frame still runs
+  }
+  for (const auto button : allButtons) handleButton(button);
+  state.keyWasDown = firstRead;
+  // A held A pauses the loop list (and the second key read); B, Y and X do not.
+  if (buttonStates[controlId(Button::A)].held) return;
+  const bool secondRead = activateKeyDown();
+  if (!firstRead && secondRead) {
+    showModDisabled();
+    state.enabled = false;
+  }
+  // A conversion error ends this run of the list; the next frame runs it afresh.
+  (void)runLoopList();
+}
+
+void scriptMain() {
+  auto state = startScript();
+  for (;;) {
+    // Nothing may escape onto the host's script fiber: an exception there ends the game. Only
+    // exhausted memory can throw here; the frame is dropped and the next one tried.
+    try {
+      runFrame(state);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace corvantide

@@ -1,0 +1,1288 @@
+#include "tools/check/checker.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+
+#include "config/config_file.h"
+#include "config/loader.h"
+#include "config/settings.h"
+#include "exec/conversion.h"
+#include "natives/catalogue.h"
+#include "natives/text.h"
+#include "platform/sim/sim_host.h"
+
+namespace corvantide::check {
+
+const char* severityName(Severity severity) {
+  switch (severity) {
+    case Severity::note: return "note";
+    case Severity::warning: return "warning";
+    case Severity::error:
+    default: return "error";
+  }
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers for messages
+
+// A user's text in double quotes (in single quotes when it holds double quotes and no single
+// one), with control bytes escaped, so that a message never carries a raw tab, CR or terminal
+// escape.
+std::string inQuotes(std::string_view text) {
+  const char mark =
+      text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\''
+                                                                                            : '"';
+  std::string out(1, mark);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == mark || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char digits[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += mark;
+  return out;
+}
+
+std::string hex(std::uint64_t value) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
+  return buffer;
+}
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string lowerCased(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = asciiLower(c);
+  return out;
+}
+
+// Lines that a player writes as remarks. The plugin has no remark syntax: such a line is skipped
+// because it is nothing else, which is what its writer wants, so it gets no diagnostic.
+bool looksLikeRemark(std::string_view trimmed) {
+  return trimmed.starts_with(';') || trimmed.starts_with('#') || trimmed.starts_with("//");
+}
+
+std::string keyCodeName(std::uint32_t code) {
+  if (code >= 0x70 && code <= 0x7B) return "F" + std::to_string(code - 0x70 + 1);
+  if ((code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5A))
+    return std::string(1, static_cast<char>(code));
+  return "no key";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closest names, for unknown natives and keys
+
+// Rows of the distance table, kept between comparisons so that a search allocates nothing.
+struct DistanceRows {
+  std::vector<std::size_t> before, previous, current;
+};
+
+// Edit distance (insertions, deletions, substitutions, swaps of neighbours), or limit + 1 when it
+// is larger than limit. Only the band of cells within `limit` of the diagonal is computed, and
+// the comparison stops as soon as no alignment can stay within the limit.
+std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t limit,
+                            DistanceRows& rows) {
+  const auto tooFar = limit + 1;
+  const auto n = a.size();
+  const auto m = b.size();
+  if ((n > m ? n - m : m - n) > limit) return tooFar;
+  auto& [before, previous, current] = rows;
+  // Each row is read only within the band and the cells on either side of it, which the row
+  // before wrote, so the rows need no filling between comparisons.
+  for (auto* row : {&before, &previous, &current})
+    if (row->size() < m + 2) row->resize(m + 2);
+  for (std::size_t j = 0; j <= std::min(m, limit + 1); ++j) previous[j] = j <= limit ? j : tooFar;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const auto low = i > limit ? i - limit : 1;
+    const auto high = std::min(m, i + limit);
+    current[0] = i <= limit ? i : tooFar;
+    current[low - 1] = low == 1 ? current[0] : tooFar;
+    std::size_t rowMin = current[low - 1];
+    for (std::size_t j = low; j <= high; ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      auto value = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        value = std::min(value, before[j - 2] + 1);
+      current[j] = std::min(value, tooFar);
+      rowMin = std::min(rowMin, current[j]);
+    }
+    current[high + 1] = tooFar;
+    if (rowMin > limit) return tooFar;
+    std::swap(before, previous);
+    std::swap(previous, current);
+  }
+  return std::min(previous[m], tooFar);
+}
+
+// Suggests catalogue names for a name the catalogue lacks: the same name in another letter case
+// first, then the nearest by edit distance (compared without letter case). Results are kept per
+// name, so a misspelling repeated on many lines costs one search. A search looks at every
+// catalogue name of a near length, so only the first `maxSearches` different names get
+// suggestions: a file of many thousands of different unknown names is still checked in moments.
+// Letters (either case), digits, "_" and everything else, counted. Two texts whose counts differ
+// by d in all are at least (d + 1) / 2 edits apart: a substitution changes the counts by 2, an
+// insertion or a deletion by 1, a swap of neighbours not at all.
+using CharCounts = std::array<std::uint8_t, 38>;
+CharCounts countChars(std::string_view lower) {
+  CharCounts counts{};
+  for (const char c : lower) {
+    const auto slot = c >= 'a' && c <= 'z'   ? c - 'a'
+                      : c >= '0' && c <= '9' ? 26 + (c - '0')
+                      : c == '_'             ? 36
+                                             : 37;
+    auto& count = counts[static_cast<std::size_t>(slot)];
+    if (count < 255) ++count;
+  }
+  return counts;
+}
+std::size_t countDifference(const CharCounts& a, const CharCounts& b) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    total += static_cast<std::size_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  return total;
+}
+
+class NameSuggester {
+ public:
+  static constexpr std::size_t maxSearches = 300;
+
+  std::vector<std::string> suggest(std::string_view name) {
+    if (const auto found = cache_.find(std::string(name)); found != cache_.end())
+      return found->second;
+    if (cache_.size() >= maxSearches) {
+      exhausted_ = true;
+      return {};
+    }
+    if (byLength_.empty()) {
+      for (const auto& [known, hash] : names) {
+        auto lower = lowerCased(known);
+        if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
+        const auto counts = countChars(lower);
+        byLength_[lower.size()].push_back({std::move(lower), known, counts});
+      }
+    }
+    const auto lower = lowerCased(name);
+    const auto counts = countChars(lower);
+    const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, 5);
+    struct Candidate {
+      std::size_t distance;
+      std::string_view name;
+    };
+    std::vector<Candidate> candidates;
+    const auto shortest = lower.size() > limit ? lower.size() - limit : 0;
+    for (auto length = shortest; length <= lower.size() + limit && length < byLength_.size();
+         ++length)
+      for (const auto& known : byLength_[length]) {
+        if ((countDifference(counts, known.counts) + 1) / 2 > limit) continue;
+        const auto distance = boundedDistance(lower, known.lower, limit, rows_);
+        if (distance <= limit) candidates.push_back({distance, known.name});
+      }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+      return x.distance != y.distance ? x.distance < y.distance : x.name < y.name;
+    });
+    std::vector<std::string> result;
+    for (const auto& candidate : candidates) {
+      if (result.size() == 3) break;
+      result.emplace_back(candidate.name);
+    }
+    cache_.emplace(std::string(name), result);
+    return result;
+  }
+
+  // Whether some unknown name went without suggestions because the budget was spent.
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  struct Known {
+    std::string lower;
+    std::string_view name;
+    CharCounts counts;
+  };
+  std::vector<std::vector<Known>> byLength_;  // catalogue names by length
+  std::unordered_map<std::string, std::vector<std::string>> cache_;
+  DistanceRows rows_;
+  bool exhausted_ = false;
+};
+
+std::string didYouMean(const std::vector<std::string>& options) {
+  if (options.empty()) return "";
+  std::string out = "; did you mean ";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i > 0) out += i + 1 == options.size() ? " or " : ", ";
+    out += options[i];
+  }
+  return out + "?";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The checker
+
+struct CatalogueEntry {
+  std::size_t line = 0;
+  std::size_t column = 1;  // of the name
+  std::string_view name;
+  std::string_view paramText;
+  NativeHash hash = 0;
+};
+
+// What the call-section reader does with the lines after a header.
+enum class Region {
+  noSection,    // before the first header line
+  callList,     // a header that selects one of the 41 lists
+  deadCalls,    // a header meant as a call section that selects no list
+  otherSection  // any other header: [Settings], catalogue sections, the player's own
+};
+
+class Checker {
+ public:
+  explicit Checker(std::string_view text) : text_(text) {}
+
+  Report run() {
+    load();
+    if (!checkEncoding()) return finish();  // nothing else in a UTF-16 file means anything
+    checkCatalogue();
+    checkLines();
+    checkAgreement();
+    return finish();
+  }
+
+ private:
+  // --- Collecting diagnostics ---
+
+  std::size_t columnOf(std::string_view line, std::string_view at) const {
+    const auto lineStart = reinterpret_cast<std::uintptr_t>(line.data());
+    const auto position = reinterpret_cast<std::uintptr_t>(at.data());
+    if (at.data() == nullptr || position < lineStart || position > lineStart + line.size())
+      return 1;
+    return position - lineStart + 1;
+  }
+
+  // Adds a diagnostic; `anchor` is the line it is sorted by (a note sorts with what it explains).
+  void add(Severity severity, std::size_t line, std::size_t column, std::string message,
+           std::size_t anchor) {
+    diagnostics_.push_back({{severity, line, column, std::move(message)}, anchor, order_++});
+  }
+  void add(Severity severity, std::size_t line, std::string_view lineText, std::string_view at,
+           std::string message) {
+    add(severity, line, columnOf(lineText, at), std::move(message), line);
+  }
+  // A note at another line, shown right after the diagnostic of `anchor`.
+  void noteAt(std::size_t line, std::size_t column, std::string message, std::size_t anchor) {
+    add(Severity::note, line, column, std::move(message), anchor);
+  }
+
+  // --- Loading, as the loader does, with the plugin's readers ---
+
+  void load() {
+    emptyConfiguration();
+    settings = Settings{};
+    const auto keyName = readSettings(text_);
+    sim::clearTrace();
+    summary_.keyCode = keyNameToVirtualKey(keyName);
+    summary_.keyFromLayout = usedLayout();
+    summary_.startsEnabled = settings.defaultEnabled;
+    readNativeCatalogue(text_);
+    readCallSections(text_);
+    summary_.natives = names.size();
+    summary_.loopCalls = loopList.size();
+    for (const auto button : allButtons)
+      for (int level = 1; level <= maxLevel; ++level)
+        summary_.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)] =
+            onceList(button, level).size();
+    forEachLine(text_, [&](std::string_view) { ++summary_.lines; });
+  }
+
+  // Whether the key-name reading since the last clearTrace asked the keyboard layout.
+  static bool usedLayout() {
+    return std::any_of(sim::trace().begin(), sim::trace().end(),
+                       [](const sim::HostOp& op) { return op.kind == sim::OpKind::keyScan; });
+  }
+
+  // --- The file as a whole ---
+
+  // Returns false when the file is not 8-bit text at all.
+  bool checkEncoding() {
+    if (text_.starts_with("\xFF\xFE") || text_.starts_with("\xFE\xFF")) {
+      add(Severity::error, 1, 1,
+          "the file is saved as UTF-16 (Unicode): the plugin reads plain 8-bit text and finds "
+          "nothing it can use; save it as ANSI or as UTF-8 without byte-order mark",
+          1);
+      return false;
+    }
+    if (!text_.starts_with("\xEF\xBB\xBF")) return true;
+    std::string message =
+        "the file begins with a UTF-8 byte-order mark, which the plugin does not skip: it reads "
+        "those three bytes as the start of line 1";
+    std::string_view first = text_.substr(3);
+    first = first.substr(0, first.find('\n'));
+    if (first.starts_with('[')) {
+      const auto header = trimBlanks(first.substr(0, first.find(']') + 1));
+      message += ", so " + inQuotes(header) +
+                 " there is no header to it and the lines under it belong to no section";
+    }
+    add(Severity::warning, 1, 1,
+        message + "; save the file as ANSI or as UTF-8 without byte-order mark", 1);
+    return true;
+  }
+
+  // --- The catalogue: every entry-shaped line, whatever section it stands in ---
+
+  void checkCatalogue() {
+    std::size_t number = 0;
+    forEachLine(text_, [&](std::string_view line) {
+      ++number;
+      const auto parsed = parseCatalogueLine(line);
+      if (parsed.kind == CatalogueLineKind::badHash) {
+        badHashLine_.emplace(parsed.name, std::pair{number, columnOf(line, parsed.name)});
+        const char* why = parsed.hash.status == HashTextStatus::outOfRange
+                              ? "is longer than 64 bits (16 hexadecimal digits)"
+                              : "does not begin with a hexadecimal number";
+        add(Severity::warning, number, line, parsed.hashText,
+            "the hash " + inQuotes(parsed.hashText) + " of " + std::string(parsed.name) + " " +
+                why +
+                ": the plugin skips this catalogue entry; write the hash as 0x followed by up to "
+                "16 hexadecimal digits");
+        return;
+      }
+      if (parsed.kind != CatalogueLineKind::entry) return;
+      const CatalogueEntry entry{number, columnOf(line, parsed.name), parsed.name, parsed.paramText,
+                                 parsed.hash.value};
+      checkDeclarations(line, entry);
+      checkRedefinition(line, entry);
+      lastByName_[entry.name] = entry;
+      lastByHash_[entry.hash] = entry;
+    });
+  }
+
+  // A tab between a parameter's type and name makes the whole declaration one type word.
+  void checkDeclarations(std::string_view line, const CatalogueEntry& entry) {
+    forEachParamDeclaration(entry.paramText, [&](std::string_view declaration) {
+      const auto word = declaration.substr(0, declaration.find(' '));
+      if (word.find('\t') == std::string_view::npos) return;
+      std::string withSpaces(declaration);
+      std::replace(withSpaces.begin(), withSpaces.end(), '\t', ' ');
+      if (paramTypeOf(withSpaces) == paramTypeOf(declaration)) return;
+      add(Severity::warning, entry.line, line, declaration,
+          "a tab separates the type from the name in " + inQuotes(declaration) +
+              ": the plugin ends the type word at a space only, so it reads this parameter as "
+              "an int; put a space after the type");
+    });
+  }
+
+  static std::vector<ParamType> kindsOf(std::string_view paramText) {
+    std::vector<ParamType> kinds;
+    readParamList(paramText, kinds);
+    return kinds;
+  }
+
+  void checkRedefinition(std::string_view line, const CatalogueEntry& entry) {
+    if (const auto found = lastByName_.find(entry.name); found != lastByName_.end()) {
+      const auto& previous = found->second;
+      const bool sameHash = previous.hash == entry.hash;
+      const bool sameKinds = kindsOf(previous.paramText) == kindsOf(entry.paramText);
+      if (sameHash && sameKinds) {
+        add(Severity::note, entry.line, line, entry.name,
+            std::string(entry.name) +
+                " is listed again with the same hash and parameter kinds "
+                "(first at line " +
+                std::to_string(previous.line) + "); this copy changes nothing");
+        return;
+      }
+      std::string message = std::string(entry.name) + " is defined again (before at line " +
+                            std::to_string(previous.line) + "); the last entry wins, so calls to " +
+                            std::string(entry.name) + " use this line's ";
+      message += sameHash ? "parameters (" + std::string(trimBlanks(entry.paramText)) + ")"
+                          : "hash " + hex(entry.hash);
+      add(Severity::warning, entry.line, line, entry.name, message);
+      noteAt(previous.line, previous.column,
+             "the earlier entry for " + std::string(entry.name) + " is here", entry.line);
+      return;
+    }
+    if (const auto found = lastByHash_.find(entry.hash); found != lastByHash_.end()) {
+      const auto& previous = found->second;
+      if (kindsOf(previous.paramText) == kindsOf(entry.paramText)) return;  // a harmless alias
+      // Only a name that still calls this hash is affected.
+      if (lastByName_.at(previous.name).hash != entry.hash) return;
+      add(Severity::warning, entry.line, line, parseCatalogueLine(line).hashText,
+          "the hash " + hex(entry.hash) + " is also defined for " + std::string(previous.name) +
+              " at line " + std::to_string(previous.line) +
+              "; the plugin keeps one parameter list per hash, the last, so calls to " +
+              std::string(previous.name) + " now take (" +
+              std::string(trimBlanks(entry.paramText)) + ") from this line");
+      noteAt(previous.line, previous.column,
+             "the earlier entry for hash " + hex(entry.hash) + " is here", entry.line);
+    }
+  }
+
+  // --- Settings and sections, line by line ---
+
+  void checkLines() {
+    std::size_t number = 0;
+    forEachLine(text_, [&](std::string_view line) {
+      ++number;
+      if (const auto cr = line.find('\r'); cr != std::string_view::npos)
+        add(Severity::warning, number, columnOf(line, line.substr(cr)),
+            "a carriage return without a line feed after it: the plugin does not end a line "
+            "there, so the text on both sides of it is one line to it (was the file saved with "
+            "old Mac line ends?)",
+            number);
+      checkSettingsLine(number, line);
+      checkSectionLine(number, line);
+    });
+    finishDeadSection();
+    finishSetting(lastKey_);
+    finishSetting(lastEnabled_);
+    if (suggester_.exhausted())
+      add(Severity::note, 0, 0,
+          "the closest catalogue names are suggested for the first " +
+              std::to_string(NameSuggester::maxSearches) +
+              " different unknown names only; later ones are reported without suggestions",
+          0);
+    if (names.empty())
+      add(Severity::warning, 0, 0,
+          "the file has no catalogue entries, so the plugin knows no native and runs no call; "
+          "the default file carries 6,673 (rename this file and start the game to have it "
+          "written)",
+          0);
+  }
+
+  // -- The settings pass --
+
+  struct SettingLine {
+    std::size_t line = 0;
+    std::string_view text;
+    std::string_view key;
+  };
+
+  void checkSettingsLine(std::size_t number, std::string_view line) {
+    const auto parsed = parseSettingsLine(line, inSettings_);
+    const auto trimmed = trimBlanks(line);
+    switch (parsed.kind) {
+      case SettingsLineKind::header:
+        inSettings_ = parsed.opensSettings;
+        if (parsed.opensSettings && trimmed != "[Settings]")
+          add(Severity::note, number, line, line,
+              "the plugin takes this line as a [Settings] header because it contains "
+              "\"[Settings]\"");
+        else if (!parsed.opensSettings && lowerCased(line).find("[settings]") != std::string::npos)
+          add(Severity::warning, number, line, line,
+              inQuotes(trimmed) +
+                  " is not the settings header: letter case matters, write [Settings]; the "
+                  "plugin ignores the settings under this one");
+        return;
+      case SettingsLineKind::modActivateKey:
+        checkKeyName(number, line, parsed);
+        nextSetting(lastKey_, {number, line, parsed.key});
+        return;
+      case SettingsLineKind::defaultEnabled:
+        checkEnabledValue(number, line, parsed.value);
+        nextSetting(lastEnabled_, {number, line, parsed.key});
+        return;
+      case SettingsLineKind::unknownKey: checkUnknownKey(number, line, parsed.key); return;
+      case SettingsLineKind::noEquals:
+        if (trimmed.empty() || looksLikeRemark(trimmed) ||
+            trimmed.find('(') != std::string_view::npos)
+          break;
+        if (!trimmed.starts_with('['))
+          add(Severity::warning, number, line, trimmed,
+              "this line of [Settings] has no \"=\": the plugin skips it; settings are written "
+              "key=value, such as modactivatekey=F5");
+        break;
+      case SettingsLineKind::outsideSettings: {
+        const auto asSetting = parseSettingsLine(line, true);
+        if (asSetting.kind != SettingsLineKind::modActivateKey &&
+            asSetting.kind != SettingsLineKind::defaultEnabled)
+          break;
+        add(Severity::warning, number, line, asSetting.key,
+            std::string(asSetting.key) + " is not in a [Settings] section (it stands " + where() +
+                "): the plugin ignores it; put it under a [Settings] header at the "
+                "start of a line");
+        break;
+      }
+      case SettingsLineKind::empty:
+      default: break;
+    }
+    // A header with blanks before it is no header to the settings pass.
+    if (!trimmed.starts_with('[') || line.starts_with('[')) return;
+    const bool opens = parseSettingsLine(trimmed, false).opensSettings;
+    if (opens && !inSettings_)
+      add(Severity::warning, number, line, trimmed,
+          "this [Settings] header is indented: the plugin takes a settings header only with "
+          "\"[\" at the very start of the line, so it ignores the settings under it; remove the "
+          "blanks before it");
+    else if (!opens && inSettings_)
+      add(Severity::note, number, line, trimmed,
+          "this header is indented, so the plugin's settings pass does not see it: to it, the "
+          "[Settings] section above goes on below this line");
+  }
+
+  // Where the current line stands, for messages.
+  std::string where() const {
+    if (sectionName_.data() == nullptr) return "before the first section header";
+    return "in " + inQuotes(sectionName_);
+  }
+
+  void nextSetting(std::optional<SettingLine>& last, SettingLine current) {
+    if (last)
+      add(Severity::warning, last->line, columnOf(last->text, last->key),
+          std::string(current.key) + " is set again at line " + std::to_string(current.line) +
+              "; the last one wins, so this line has no effect",
+          last->line);
+    last = current;
+  }
+
+  // A letter key's code comes from the keyboard layout; say which one the checker assumed.
+  void finishSetting(const std::optional<SettingLine>& last) {
+    if (!last || last->key != "modactivatekey" || !summary_.keyFromLayout) return;
+    const auto value = parseSettingsLine(last->text, true).value;
+    add(Severity::note, last->line, last->text, value,
+        "a letter key is looked up in the keyboard layout of the machine the game runs on; "
+        "with a US layout, " +
+            inQuotes(value) + " is the " + keyCodeName(summary_.keyCode) + " key (" +
+            hex(summary_.keyCode) + "), which this check assumes");
+  }
+
+  void checkKeyName(std::size_t number, std::string_view line, const SettingsLine& parsed) {
+    const auto value = parsed.value;
+    if (value.empty()) {
+      const auto afterEquals = trimBlanks(line.substr(line.find('=') + 1));
+      add(Severity::warning, number, line, afterEquals,
+          afterEquals.starts_with(';')
+              ? "the \";\" starts a remark, so the key name is empty and the on/off key is F5"
+              : "the key name is empty, so the on/off key is F5");
+      return;
+    }
+    if (readKeyName(value)) return;
+    std::string hint = "use F1 to F12 (with a capital F), one letter or one digit";
+    std::string compact;
+    for (const char c : value)
+      if (!isCSpace(c)) compact.push_back(c);
+    if (compact.size() >= 2 && compact[0] == 'f' &&
+        compact.find_first_not_of("0123456789", 1) == std::string::npos)
+      hint = "function keys are written with a capital F: F" + compact.substr(1);
+    else if (compact.size() >= 2 && compact[0] == 'F' &&
+             compact.find_first_not_of("0123456789", 1) == std::string::npos)
+      hint = "the function keys are F1 to F12, written without leading zeros";
+    add(Severity::warning, number, line, value,
+        inQuotes(value) + " is not a key name the plugin knows, so the on/off key is F5; " + hint);
+  }
+
+  void checkEnabledValue(std::size_t number, std::string_view line, std::string_view value) {
+    if (settingIsTrue(value) || equalsLowerCased(value, "false")) return;
+    const auto lower = lowerCased(value);
+    static constexpr std::string_view looksOn[] = {"1",       "yes",    "y", "on",
+                                                   "enabled", "enable", "t", "active"};
+    static constexpr std::string_view looksOff[] = {"0", "no", "n", "off", "disabled", "disable"};
+    const auto in = [&](const auto& words) {
+      return std::find(std::begin(words), std::end(words), lower) != std::end(words);
+    };
+    const auto at = value.empty() ? trimBlanks(line) : value;
+    if (in(looksOff)) {
+      add(Severity::note, number, line, at,
+          inQuotes(value) + " means off, as every value but \"true\" does");
+      return;
+    }
+    add(Severity::warning, number, line, at,
+        (value.empty() ? std::string("an empty value") : inQuotes(value)) +
+            " means off: only \"true\" (in any letter case) starts the plugin switched on" +
+            (in(looksOn) ? "; write true" : "; write true or false"));
+  }
+
+  void checkUnknownKey(std::size_t number, std::string_view line, std::string_view key) {
+    const auto entry = parseCatalogueLine(line).kind;
+    if (entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash) return;
+    if (key.empty()) {
+      add(Severity::warning, number, line, trimBlanks(line),
+          "this line has no key before \"=\": the plugin skips it");
+      return;
+    }
+    std::string squeezed;
+    for (const char c : key)
+      if (c != ' ' && c != '\t' && c != '_' && c != '-') squeezed += asciiLower(c);
+    std::string hint;
+    for (const std::string_view known : {"modactivatekey", "defaultenabled"}) {
+      if (squeezed == known || editDistanceWithin(squeezed, known, 3) <= 3)
+        hint = "; keys are lower case, in one word: did you mean " + std::string(known) + "?";
+    }
+    add(Severity::warning, number, line, key,
+        "unknown setting " + inQuotes(key) +
+            ": the plugin knows only modactivatekey and defaultenabled and skips this line" + hint);
+  }
+
+  // -- The call-section reader's view --
+
+  void checkSectionLine(std::size_t number, std::string_view line) {
+    const auto trimmed = trimBlanks(line);
+    if (trimmed.empty()) return;
+    if (trimmed.front() == '[') {
+      checkHeader(number, line, trimmed);
+      return;
+    }
+    switch (region_) {
+      case Region::callList: checkCallLine(number, line, trimmed); break;
+      case Region::deadCalls:
+        if (!looksLikeRemark(trimmed) && !isCatalogueEntry(line) && !isSettingLine(line))
+          ++dead_.lines;
+        break;
+      case Region::noSection:
+      case Region::otherSection:
+      default: checkLineOutsideCallSections(number, line, trimmed); break;
+    }
+  }
+
+  static bool isCatalogueEntry(std::string_view line) {
+    const auto kind = parseCatalogueLine(line).kind;
+    return kind == CatalogueLineKind::entry || kind == CatalogueLineKind::badHash;
+  }
+
+  static bool isSettingLine(std::string_view line) {
+    const auto kind = parseSettingsLine(line, true).kind;
+    return kind == SettingsLineKind::modActivateKey || kind == SettingsLineKind::defaultEnabled;
+  }
+
+  struct DeadSection {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string reason;
+    std::size_t lines = 0;
+  };
+
+  void finishDeadSection() {
+    if (region_ != Region::deadCalls) return;
+    if (dead_.lines > 0)
+      add(Severity::error, dead_.line, dead_.column,
+          dead_.reason + "; the " + plural(dead_.lines, "call line", "call lines") + " under it " +
+              (dead_.lines == 1 ? "is" : "are") + " never run",
+          dead_.line);
+    else
+      add(Severity::warning, dead_.line, dead_.column, dead_.reason, dead_.line);
+  }
+
+  static std::string listName(const CallList* list) {
+    if (list == &loopList) return "[HASH_LOOP]";
+    for (const auto button : allButtons)
+      for (int level = 1; level <= maxLevel; ++level)
+        if (list == &onceList(button, level))
+          return "[HASH_ONCE_" + std::string(1, buttonLetter(button)) + std::to_string(level) + "]";
+    return "?";
+  }
+
+  void checkHeader(std::size_t number, std::string_view line, std::string_view trimmed) {
+    finishDeadSection();
+    sectionName_ = trimmed;
+    const auto header = parseSectionHeader(trimmed);
+    target_ = selectedList(header);
+    if (target_ != nullptr) {
+      region_ = Region::callList;
+      const auto name = listName(target_);
+      if (trimmed != name)
+        add(Severity::note, number, line, trimmed, "the plugin reads this header as " + name);
+      if (const auto [first, isNew] = firstHeader_.emplace(target_, number); !isNew)
+        add(Severity::note, number, line, trimmed,
+            name + " appears again (first at line " + std::to_string(first->second) +
+                "): its calls are added after those of the earlier section");
+      return;
+    }
+    std::string reason;
+    const auto afterPrefix = trimmed.substr(std::min(trimmed.size(), std::size_t{11}));
+    switch (header.kind) {
+      case SectionKind::onceNoButton:
+        if (afterPrefix.empty() || afterPrefix.front() == ']')
+          reason = inQuotes(trimmed) + " has no button letter after \"[HASH_ONCE_\"";
+        else if (std::string_view("byxa").find(afterPrefix.front()) != std::string_view::npos)
+          reason = "the button letter " + inQuotes(afterPrefix.substr(0, 1)) +
+                   " must be upper case: write [HASH_ONCE_" +
+                   std::string(1, static_cast<char>(afterPrefix.front() - 32)) +
+                   std::string(afterPrefix.substr(1));
+        else
+          reason = inQuotes(afterPrefix.substr(0, 1)) +
+                   " is no button: the buttons are B, Y, X "
+                   "and A, as in [HASH_ONCE_B1]";
+        break;
+      case SectionKind::onceBadLevel:
+        reason = inQuotes(trimmed) +
+                 " has no usable level after its button letter: write a level "
+                 "from 1 to 10, as in [HASH_ONCE_" +
+                 std::string(1, buttonLetter(header.button)) + "1]";
+        break;
+      case SectionKind::once:
+        reason = "level " + std::to_string(header.level) + " of " + inQuotes(trimmed) +
+                 " is outside 1 to 10, so this section feeds no list";
+        break;
+      case SectionKind::loop:
+      case SectionKind::none:
+      default: {
+        std::string squeezed;
+        for (const char c : trimmed)
+          if (c != ' ' && c != '\t') squeezed += asciiLower(c);
+        if (squeezed.starts_with("[hash_loop"))
+          reason = inQuotes(trimmed) +
+                   " does not select the loop list: the header must be exactly "
+                   "[HASH_LOOP], in upper case, with nothing else on the line";
+        else if (squeezed.starts_with("[hash_once"))
+          reason = inQuotes(trimmed) +
+                   " does not select a once list: once headers begin with "
+                   "\"[HASH_ONCE_\" exactly (upper case, no blanks), as in [HASH_ONCE_B1]";
+        break;
+      }
+    }
+    if (reason.empty()) {
+      region_ = Region::otherSection;
+      return;
+    }
+    region_ = Region::deadCalls;
+    dead_ = {number, columnOf(line, trimmed), std::move(reason), 0};
+  }
+
+  void checkLineOutsideCallSections(std::size_t number, std::string_view line,
+                                    std::string_view trimmed) {
+    if (looksLikeRemark(trimmed) || isSettingLine(line)) return;
+    const auto entry = parseCatalogueLine(line);
+    if (entry.kind == CatalogueLineKind::entry || entry.kind == CatalogueLineKind::badHash) return;
+    if (entry.kind == CatalogueLineKind::noEquals) {
+      const auto call = parseCallLine(trimmed, names);
+      if (call.kind == CallLineKind::call)
+        add(Severity::error, number, line, call.name,
+            "this call of " + std::string(call.name) + " stands " + where() +
+                ", which is not a call section: the plugin runs call lines only under "
+                "[HASH_LOOP] and [HASH_ONCE_B1] to [HASH_ONCE_A10], and skips this one");
+      else if (call.kind == CallLineKind::unknownName)
+        add(Severity::warning, number, line, trimmed,
+            "the plugin skips this line: it has no \"=\", so it is no catalogue entry, and it "
+            "stands " +
+                where() + ", which is not a call section");
+      return;
+    }
+    // "NAME=0x..." without a parameter list, outside [Settings].
+    if (entry.kind == CatalogueLineKind::noParentheses && !inSettings_ &&
+        (entry.hashText.starts_with("0x") || entry.hashText.starts_with("0X")) &&
+        readHashText(entry.hashText).status == HashTextStatus::ok)
+      add(Severity::warning, number, line, trimmed,
+          "this looks like a catalogue entry but has no parameter list in parentheses: the "
+          "plugin skips it; write it as NAME(type name, ...)=0xHASH, or NAME()=0xHASH");
+  }
+
+  // -- One line in a section that feeds a list --
+
+  void checkCallLine(std::size_t number, std::string_view line, std::string_view trimmed) {
+    if (looksLikeRemark(trimmed) || isSettingLine(line)) return;
+    const auto call = parseCallLine(trimmed, names);
+    const auto open = trimmed.find('(');
+    const auto close = trimmed.find(')');
+    switch (call.kind) {
+      case CallLineKind::noParentheses: {
+        if (open == std::string_view::npos && close == std::string_view::npos &&
+            names.find(trimmed) != names.end()) {
+          add(Severity::error, number, line, trimmed,
+              "missing \"(\" and \")\": the plugin skips this line; write " + std::string(trimmed) +
+                  "(" + declaredParams(names.find(trimmed)->second) + ") with its arguments");
+        } else if (open == std::string_view::npos) {
+          add(Severity::error, number, line, trimmed,
+              "missing \"(\": the plugin skips this line; a call is written NAME(arguments)");
+        } else {
+          add(Severity::error, number, columnOf(line, trimmed.substr(trimmed.size())),
+              "missing \")\": the plugin skips this line", number);
+        }
+        return;
+      }
+      case CallLineKind::unknownName: checkUnknownName(number, line, trimmed, call); return;
+      case CallLineKind::call: break;
+    }
+    ++callsSeen_[target_];
+    const bool entry = isCatalogueEntry(line);
+    if (entry)
+      add(Severity::note, number, line, trimmed,
+          "this catalogue entry stands in " + listName(target_) +
+              ", so the plugin also reads it as a call of " + std::string(call.name) +
+              " with the arguments (" + std::string(call.argumentText) +
+              "); catalogue entries belong in a section that is not a call section");
+    checkArguments(number, line, call);
+    const auto rest = close < open ? std::string_view{} : trimBlanks(trimmed.substr(close + 1));
+    if (close < open)
+      add(Severity::note, number, line, trimmed.substr(close),
+          "the first \")\" stands before the \"(\": the plugin then takes the arguments up to "
+          "the end of the line");
+    else if (!rest.empty() && !looksLikeRemark(rest) && !entry)
+      add(Severity::note, number, line, rest,
+          "the plugin ignores the text after the first \")\"; parentheses are not matched, so "
+          "an argument cannot contain \")\"");
+  }
+
+  void checkUnknownName(std::size_t number, std::string_view line, std::string_view trimmed,
+                        const CallLine& call) {
+    if (call.name.empty()) {
+      add(Severity::error, number, line, trimmed,
+          "no native name before \"(\": the plugin skips this line");
+      return;
+    }
+    std::string message = "unknown native " + inQuotes(call.name) + ": the plugin skips this line";
+    const auto literal = readHashText(call.name);
+    if (call.name.starts_with("0x") || call.name.starts_with("0X")) {
+      message += "; call lines name natives by name, not by hash";
+      if (literal.status == HashTextStatus::ok) {
+        for (const auto& [known, hash] : names)
+          if (hash == literal.value) {
+            message += ": write " + known;
+            break;
+          }
+      }
+    } else if (names.empty()) {
+      message += " (the file has no catalogue entries)";
+    } else {
+      auto options = suggester_.suggest(call.name);
+      if (!options.empty() && equalsLowerCased(options.front(), lowerCased(call.name)))
+        message += "; names are case-sensitive";
+      message += didYouMean(options);
+    }
+    add(Severity::error, number, line, call.name, message);
+    if (const auto bad = badHashLine_.find(call.name); bad != badHashLine_.end())
+      noteAt(bad->second.first, bad->second.second,
+             std::string(call.name) + " is declared here, but its hash cannot be read", number);
+  }
+
+  // The parameter text of the entry whose parameter list the plugin keeps for a hash.
+  std::string declaredParams(NativeHash hash) const {
+    const auto found = lastByHash_.find(hash);
+    return found == lastByHash_.end() ? std::string()
+                                      : std::string(trimBlanks(found->second.paramText));
+  }
+
+  // What a conversion error costs in the current list.
+  std::string runContext() const {
+    if (target_ == &loopList)
+      return "the call is never made, and the calls after it in [HASH_LOOP] are dropped every "
+             "frame";
+    return "the call is never made, and the calls after it in " + listName(target_) +
+           " are dropped each time the list runs";
+  }
+
+  void checkArguments(std::size_t number, std::string_view line, const CallLine& call) {
+    const auto signature = signatures.find(call.hash);
+    if (signature == signatures.end()) return;  // every entry gives both; kept for safety
+    const auto& params = signature->second.params;
+    std::vector<std::string_view> args;
+    forEachArgument(call.argumentText, [&](std::string_view arg) { args.push_back(arg); });
+    const auto declared = declaredParams(call.hash);
+    const auto name = std::string(call.name);
+    if (args.size() != params.size()) {
+      std::string message =
+          name + " takes " +
+          (params.empty()
+               ? std::string("no arguments")
+               : plural(params.size(), "argument", "arguments") + " (" + declared + ")") +
+          " but this line gives " + std::to_string(args.size()) + ": the plugin skips this call";
+      if (params.empty() && args.size() == 1 && args.front().empty())
+        message += "; write " + name + "() with nothing between the parentheses";
+      else if (std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); }))
+        message += " (an empty piece between commas counts as an argument)";
+      add(Severity::error, number, line, call.name, message);
+      return;
+    }
+    std::vector<std::string_view> declarations;
+    const auto found = lastByHash_.find(call.hash);
+    if (found != lastByHash_.end())
+      forEachParamDeclaration(found->second.paramText,
+                              [&](std::string_view d) { declarations.push_back(d); });
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const auto declaration = i < declarations.size() ? declarations[i] : std::string_view{};
+      if (!checkArgument(number, line, name, i + 1, args[i], params[i], declaration)) return;
+    }
+  }
+
+  // Returns false when the call fails there (the later arguments are then never converted).
+  bool checkArgument(std::size_t number, std::string_view line, const std::string& name,
+                     std::size_t position, std::string_view arg, ParamType type,
+                     std::string_view declaration) {
+    const auto what = "argument " + std::to_string(position) + " " + inQuotes(arg) + " of " + name;
+    const auto param = declaration.empty() ? std::string("its parameter") : inQuotes(declaration);
+    const bool pointer = declaration.find('*') != std::string_view::npos;
+    switch (type) {
+      case ParamType::CHAR:
+        if (arg.starts_with('"') || arg.starts_with('\''))
+          add(Severity::warning, number, line, arg,
+              what +
+                  ": the quote marks are passed as part of the text; write the text without "
+                  "them");
+        return true;
+      case ParamType::PED:
+      case ParamType::PLAYER:
+      case ParamType::VEHICLE: {
+        const auto [keyword, meaning] = type == ParamType::PED ? std::pair{"ped", "your character"}
+                                        : type == ParamType::PLAYER
+                                            ? std::pair{"player", "your player"}
+                                            : std::pair{"vehicle", "your character's vehicle"};
+        if (!equalsLowerCased(arg, keyword))
+          add(Severity::warning, number, line, arg,
+              what + " is ignored: " + param + " always receives " + meaning + "; write " +
+                  keyword);
+        return true;
+      }
+      default: break;
+    }
+    const auto converted = convertArgument(arg, type, PlayerContext{});
+    if (converted.error) {
+      std::string message = what + " cannot be converted for " + param + " (\"" +
+                            converted.error->what() + "\"): " + runContext();
+      if (equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
+          equalsLowerCased(arg, "vehicle"))
+        message +=
+            "; ped, player and vehicle are keywords only for Entity, Ped, Player and "
+            "Vehicle parameters";
+      if (lowerCased(declaration).starts_with("char*"))
+        message +=
+            "; a parameter declared char* is read as a number (only const char* takes "
+            "text)";
+      else if (pointer)
+        message += "; it is a pointer parameter, which cannot be given from this file";
+      add(Severity::error, number, line, arg, message);
+      return false;
+    }
+    if (pointer) {
+      add(Severity::warning, number, line, arg,
+          what + ": " + param +
+              " is a pointer, so the native expects the address of a "
+              "variable, but the plugin passes the plain number " +
+              std::to_string(converted.slot) +
+              "; the native reads or writes memory there, which usually crashes the game");
+      return true;
+    }
+    checkLooseNumber(number, line, what, arg, type, converted.slot);
+    return true;
+  }
+
+  // Numbers the plugin reads only in part.
+  void checkLooseNumber(std::size_t number, std::string_view line, const std::string& what,
+                        std::string_view arg, ParamType type, std::uint64_t slot) {
+    if (type == ParamType::INT || type == ParamType::BOOL || type == ParamType::ENTITY) {
+      if (arg.find_first_not_of("+-0123456789") == std::string_view::npos) return;
+      if (type != ParamType::INT &&
+          (equalsLowerCased(arg, "true") || equalsLowerCased(arg, "false") ||
+           equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
+           equalsLowerCased(arg, "vehicle")))
+        return;
+      const auto value = type == ParamType::ENTITY
+                             ? std::to_string(static_cast<std::uint32_t>(slot))
+                             : std::to_string(static_cast<std::int32_t>(slot));
+      std::string message = what + " is read as " + value +
+                            ": whole numbers are read in decimal up to the first other "
+                            "character, and the rest is ignored";
+      if (const auto literal = readHexLiteral(arg);
+          literal.status == ReadStatus::ok &&
+          (type == ParamType::ENTITY || literal.value <= 0x7FFFFFFFu))
+        message += "; write " + std::to_string(literal.value) + " for " + std::string(arg);
+      add(Severity::warning, number, line, arg, message);
+      return;
+    }
+    if (type != ParamType::HASH || arg.starts_with("0x") || arg.starts_with("0X")) return;
+    if (arg.empty()) {
+      add(Severity::warning, number, line, arg, what + ": an empty hash argument gives the hash 0");
+    } else if (arg.find_first_not_of("+-0123456789") == std::string_view::npos) {
+      add(Severity::warning, number, line, arg,
+          what + " is hashed as a name, giving " + hex(slot) +
+              ": hash arguments take 0x followed by hexadecimal digits, or a name such as "
+              "GADGET_PARACHUTE");
+    } else if (arg.find_first_of("\"'") != std::string_view::npos) {
+      add(Severity::warning, number, line, arg,
+          what +
+              ": the quote marks are hashed with the name, giving another hash; write the "
+              "name without them");
+    }
+  }
+
+  // The walk above must see the calls the plugin's reader appended, list by list.
+  void checkAgreement() {
+    std::vector<const CallList*> lists{&loopList};
+    for (const auto& buttonLists : onceLists)
+      for (const auto& list : buttonLists) lists.push_back(&list);
+    for (const auto* list : lists) {
+      const auto found = callsSeen_.find(list);
+      const auto seen = found == callsSeen_.end() ? 0 : found->second;
+      if (seen != list->size())
+        add(Severity::error, 0, 0,
+            "internal: the checker counted " + std::to_string(seen) + " calls in " +
+                listName(list) + " where the plugin's reader has " + std::to_string(list->size()) +
+                "; please report this",
+            0);
+    }
+  }
+
+  Report finish() {
+    std::stable_sort(diagnostics_.begin(), diagnostics_.end(), [](const auto& x, const auto& y) {
+      return x.anchor != y.anchor ? x.anchor < y.anchor : x.order < y.order;
+    });
+    Report report;
+    report.diagnostics.reserve(diagnostics_.size());
+    for (auto& placed : diagnostics_) {
+      switch (placed.diagnostic.severity) {
+        case Severity::error: ++summary_.errors; break;
+        case Severity::warning: ++summary_.warnings; break;
+        case Severity::note: ++summary_.notes; break;
+      }
+      report.diagnostics.push_back(std::move(placed.diagnostic));
+    }
+    report.summary = summary_;
+    return report;
+  }
+
+  struct Placed {
+    Diagnostic diagnostic;
+    std::size_t anchor = 0;
+    std::size_t order = 0;
+  };
+
+  std::string_view text_;
+  std::vector<Placed> diagnostics_;
+  std::size_t order_ = 0;
+  Summary summary_;
+
+  // Catalogue facts gathered in file order.
+  std::unordered_map<std::string_view, CatalogueEntry> lastByName_;
+  std::unordered_map<NativeHash, CatalogueEntry> lastByHash_;
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> badHashLine_;
+  NameSuggester suggester_;
+
+  // The settings pass.
+  bool inSettings_ = false;
+  std::string_view sectionName_;  // the last header line as the call-section reader sees it
+  std::optional<SettingLine> lastKey_;
+  std::optional<SettingLine> lastEnabled_;
+
+  // The call-section reader.
+  Region region_ = Region::noSection;
+  CallList* target_ = nullptr;
+  DeadSection dead_;
+  std::map<const CallList*, std::size_t> firstHeader_;
+  std::map<const CallList*, std::size_t> callsSeen_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          if (byte < 0x20 || byte == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", byte);
+            out += buffer;
+          } else {
+            out += static_cast<char>(byte);
+          }
+      }
+      ++i;
+      continue;
+    }
+    // Copy a well-formed UTF-8 sequence; any other byte becomes U+FFFD.
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    if (byte >= 0xC2 && byte <= 0xDF)
+      length = 2, minimum = 0x80;
+    else if (byte >= 0xE0 && byte <= 0xEF)
+      length = 3, minimum = 0x800;
+    else if (byte >= 0xF0 && byte <= 0xF4)
+      length = 4, minimum = 0x10000;
+    bool valid = length > 0 && i + length <= text.size();
+    std::uint32_t codePoint = length == 2   ? byte & 0x1Fu
+                              : length == 3 ? byte & 0x0Fu
+                                            : byte & 0x07u;
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    valid = valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
+            !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += "\\uFFFD";
+      ++i;
+    }
+  }
+  out += '"';
+}
+
+std::string callCounts(const Summary& summary) {
+  std::string out;
+  const auto addCount = [&](const std::string& list, std::size_t count) {
+    if (count == 0) return;
+    out += out.empty() ? "" : ", ";
+    out += list + " " + std::to_string(count);
+  };
+  addCount("loop", summary.loopCalls);
+  for (const auto button : allButtons)
+    for (int level = 1; level <= maxLevel; ++level)
+      addCount(
+          std::string(1, buttonLetter(button)) + std::to_string(level),
+          summary.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)]);
+  return out.empty() ? "none" : out;
+}
+
+std::string keyDescription(const Summary& summary) {
+  auto out = keyCodeName(summary.keyCode) + " (" + hex(summary.keyCode);
+  if (summary.keyFromLayout) out += " on a US layout";
+  return out + ")";
+}
+
+Report unreadableFile(const std::string& path) {
+  std::string message = "cannot read " + inQuotes(path);
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    message +=
+        ": there is no such file; the plugin writes the default file there when the "
+        "game starts and finds none";
+  } else if (status.type() == std::filesystem::file_type::directory) {
+    message +=
+        ": it is a folder; the plugin cannot read it either, and then loads no setting, "
+        "no native and no call";
+  } else {
+    errno = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
+    const int reason = errno;
+    message += std::string(": ") + (reason != 0 ? std::strerror(reason) : "read error") +
+               "; the plugin cannot read it either, and then loads no setting, no native and "
+               "no call";
+  }
+  Report report;
+  report.diagnostics.push_back({Severity::error, 0, 0, message});
+  report.summary.errors = 1;
+  return report;
+}
+
+constexpr const char* usage =
+    "usage: corvantide-check [--json] [FILE]\n"
+    "Checks FILE (default ./Corvantide.ini) the way the plugin reads it and prints one\n"
+    "diagnostic per problem, FILE:LINE:COLUMN: error|warning|note: message, then a summary.\n"
+    "  --json   one JSON object per line instead: each diagnostic, then the summary\n"
+    "Exit status: 0 no error or warning, 1 warnings only, 2 errors (or the file cannot be read).\n"
+    "The file is only read, never written.\n";
+
+}  // namespace
+
+std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit) {
+  DistanceRows rows;
+  return boundedDistance(a, b, limit, rows);
+}
+
+Report checkText(std::string_view text) { return Checker(text).run(); }
+
+int exitStatus(const Report& report) {
+  if (report.summary.errors > 0) return 2;
+  return report.summary.warnings > 0 ? 1 : 0;
+}
+
+std::string formatText(std::string_view fileName, const Report& report) {
+  std::string out;
+  const auto file = std::string(fileName);
+  for (const auto& d : report.diagnostics) {
+    out += file;
+    if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
+    out += std::string(": ") + severityName(d.severity) + ": " + d.message + "\n";
+  }
+  const auto& s = report.summary;
+  out += file + ": " + plural(s.errors, "error", "errors") + ", " +
+         plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
+  if (s.lines > 0 || s.natives > 0)
+    out += " (" + plural(s.lines, "line", "lines") + "; " + std::to_string(s.natives) +
+           " natives; calls read: " + callCounts(s) + "; on/off key " + keyDescription(s) +
+           "; starts " + (s.startsEnabled ? "on" : "off") + ")";
+  return out + "\n";
+}
+
+std::string formatJson(std::string_view fileName, const Report& report) {
+  std::string out;
+  for (const auto& d : report.diagnostics) {
+    out += "{\"kind\":\"diagnostic\",\"file\":";
+    appendJsonString(out, fileName);
+    out += ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
+           ",\"severity\":\"" + severityName(d.severity) + "\",\"message\":";
+    appendJsonString(out, d.message);
+    out += "}\n";
+  }
+  const auto& s = report.summary;
+  out += "{\"kind\":\"summary\",\"file\":";
+  appendJsonString(out, fileName);
+  out += ",\"errors\":" + std::to_string(s.errors) + ",\"warnings\":" + std::to_string(s.warnings) +
+         ",\"notes\":" + std::to_string(s.notes) + ",\"lines\":" + std::to_string(s.lines) +
+         ",\"natives\":" + std::to_string(s.natives) +
+         ",\"calls\":{\"loop\":" + std::to_string(s.loopCalls);
+  for (const auto button : allButtons)
+    for (int level = 1; level <= maxLevel; ++level)
+      if (const auto count =
+              s.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)])
+        out += ",\"" + std::string(1, buttonLetter(button)) + std::to_string(level) +
+               "\":" + std::to_string(count);
+  out += "},\"keyCode\":" + std::to_string(s.keyCode) + ",\"key\":";
+  appendJsonString(out, keyCodeName(s.keyCode));
+  out += std::string(",\"keyFromUsLayout\":") + (s.keyFromLayout ? "true" : "false") +
+         ",\"startsEnabled\":" + (s.startsEnabled ? "true" : "false") + "}\n";
+  return out;
+}
+
+int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  bool json = false;
+  bool optionsDone = false;
+  std::optional<std::string> path;
+  for (const auto& arg : args) {
+    if (!optionsDone && arg == "--") {
+      optionsDone = true;
+    } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
+      std::fputs(usage, out);
+      return 0;
+    } else if (!optionsDone && arg == "--json") {
+      json = true;
+    } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
+      std::fprintf(err, "corvantide-check: unknown option %s\n%s", inQuotes(arg).c_str(), usage);
+      return 2;
+    } else if (path) {
+      std::fprintf(err, "corvantide-check: one file at a time\n%s", usage);
+      return 2;
+    } else {
+      path = arg;
+    }
+  }
+  const auto display = path.value_or("Corvantide.ini");
+  const auto text = readConfigFile(path.value_or(configPath));
+  const auto report = text ? checkText(*text) : unreadableFile(path.value_or(configPath));
+  const auto output = json ? formatJson(display, report) : formatText(display, report);
+  std::fwrite(output.data(), 1, output.size(), out);
+  std::fflush(out);
+  return exitStatus(report);
+}
+
+}  // namespace corvantide::check

@@ -1,0 +1,190 @@
+#include "tools/sim/scenario.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "config/settings.h"
+#include "natives/text.h"
+
+namespace corvantide::simtool {
+
+const std::string_view defaultScenario =
+    R"(# The plugin on the default file: it starts switched off.
+frames 3
+# F5 switches it on: the file is read again, "Mod Enabled" shows, the script pauses 1 s.
+tap F5
+wait 1000
+# Switched on: the [HASH_LOOP] calls run every frame.
+frames 3
+# Hold B for 3.5 s: levels 1, 2 and 3 are shown; letting go runs [HASH_ONCE_B3].
+hold B 3500
+frames 2
+# F5 again switches it off ("Mod Disabled"); the loop list runs once more after the pause.
+tap F5
+wait 1000
+frames 2
+unload
+)";
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isCSpace(line[i])) ++i;
+    const auto start = i;
+    while (i < line.size() && !isCSpace(line[i])) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+bool readNumber(std::string_view word, std::uint32_t& value) {
+  const auto* end = word.data() + word.size();
+  const auto parsed = std::from_chars(word.data(), end, value);
+  return parsed.ec == std::errc{} && parsed.ptr == end;
+}
+
+// Key names as the on/off setting reads them; a name that setting would turn into F5 by default
+// is an error here, so a typo in a scenario is not silently the on/off key.
+std::optional<std::uint32_t> keyCode(std::string_view name) {
+  const auto code = keyNameToVirtualKey(name);
+  if (code == vkF5 && name != "F5") return std::nullopt;
+  return code;
+}
+
+std::optional<std::uint32_t> buttonIndex(std::string_view name) {
+  if (name.size() != 1) return std::nullopt;
+  const auto at = std::string_view("BYXA").find(name[0]);
+  if (at == std::string_view::npos) return std::nullopt;
+  return static_cast<std::uint32_t>(at);
+}
+
+}  // namespace
+
+ParseResult parseScenario(std::string_view text) {
+  ParseResult result;
+  int lineNumber = 0;
+  Command* openIni = nullptr;
+  const auto fail = [&](const std::string& message) {
+    if (!result.error) result.error = std::to_string(lineNumber) + ": " + message;
+  };
+  forEachLine(text, [&](std::string_view rawLine) {
+    ++lineNumber;
+    if (result.error) return;
+    if (openIni != nullptr) {
+      if (trimBlanks(rawLine) == "end") {
+        openIni = nullptr;
+      } else {
+        openIni->text.append(rawLine);
+        openIni->text.push_back('\n');
+      }
+      return;
+    }
+    auto line = rawLine.substr(0, rawLine.find('#'));
+    const auto w = words(line);
+    if (w.empty()) return;
+    Command command;
+    command.line = lineNumber;
+    command.source = std::string(trimBlanks(line));
+    const auto name = w[0];
+    const auto wantArgs = [&](std::size_t count) {
+      if (w.size() == count + 1) return true;
+      fail("'" + std::string(name) + "' takes " + std::to_string(count) + " argument(s)");
+      return false;
+    };
+    const auto wantNumbers = [&](std::size_t count) {
+      if (!wantArgs(count)) return false;
+      for (std::size_t i = 1; i <= count; ++i) {
+        std::uint32_t value = 0;
+        if (!readNumber(w[i], value)) {
+          fail("'" + std::string(w[i]) + "' is not a whole number from 0 to 4294967295");
+          return false;
+        }
+        command.numbers.push_back(value);
+      }
+      return true;
+    };
+    const auto wantUpDown = [&](std::string_view word) {
+      if (word == "down" || word == "up") {
+        command.down = word == "down";
+        return true;
+      }
+      fail("expected 'down' or 'up', not '" + std::string(word) + "'");
+      return false;
+    };
+    bool ok = false;
+    if (name == "frame-time") {
+      command.kind = CommandKind::frameTime;
+      ok = wantNumbers(1);
+      if (ok && command.numbers[0] == 0) {
+        fail("a frame must take at least 1 ms");
+        ok = false;
+      }
+    } else if (name == "clock") {
+      command.kind = CommandKind::clock;
+      ok = wantNumbers(1);
+    } else if (name == "handles") {
+      command.kind = CommandKind::handles;
+      ok = wantNumbers(3);
+    } else if (name == "frames") {
+      command.kind = CommandKind::frames;
+      ok = wantNumbers(1);
+    } else if (name == "wait") {
+      command.kind = CommandKind::wait;
+      ok = wantNumbers(1);
+    } else if (name == "key" || name == "tap") {
+      command.kind = name == "key" ? CommandKind::key : CommandKind::tap;
+      if (wantArgs(name == "key" ? 2 : 1)) {
+        const auto code = keyCode(w[1]);
+        if (!code) {
+          fail("unknown key '" + std::string(w[1]) + "' (use F1 to F12, a letter or a digit)");
+        } else {
+          command.numbers.push_back(*code);
+          command.text = std::string(w[1]);
+          ok = name == "tap" || wantUpDown(w[2]);
+        }
+      }
+    } else if (name == "pad" || name == "hold") {
+      command.kind = name == "pad" ? CommandKind::pad : CommandKind::hold;
+      if (wantArgs(2)) {
+        const auto button = buttonIndex(w[1]);
+        if (!button) {
+          fail("unknown pad button '" + std::string(w[1]) + "' (use B, Y, X or A)");
+        } else {
+          command.numbers.push_back(*button);
+          if (name == "pad") {
+            ok = wantUpDown(w[2]);
+          } else {
+            std::uint32_t ms = 0;
+            ok = readNumber(w[2], ms);
+            if (ok)
+              command.numbers.push_back(ms);
+            else
+              fail("'" + std::string(w[2]) + "' is not a time in ms");
+          }
+        }
+      }
+    } else if (name == "write-ini") {
+      command.kind = CommandKind::writeIni;
+      ok = wantArgs(0);
+    } else if (name == "delete-ini") {
+      command.kind = CommandKind::deleteIni;
+      ok = wantArgs(0);
+    } else if (name == "unload") {
+      command.kind = CommandKind::unload;
+      ok = wantArgs(0);
+    } else {
+      fail("unknown command '" + std::string(name) + "'");
+    }
+    if (!ok) return;
+    result.commands.push_back(std::move(command));
+    if (result.commands.back().kind == CommandKind::writeIni) openIni = &result.commands.back();
+  });
+  if (openIni != nullptr && !result.error)
+    result.error = std::to_string(openIni->line) + ": write-ini has no closing 'end' line";
+  return result;
+}
+
+}  // namespace corvantide::simtool

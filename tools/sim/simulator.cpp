@@ -1,0 +1,486 @@
+#include "tools/sim/simulator.h"
+
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "config/settings.h"
+#include "exec/executor.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "platform/sim/sim_host.h"
+#include "runtime/buttons.h"
+#include "runtime/script.h"
+
+namespace corvantide::simtool {
+
+namespace {
+
+using sim::HostOp;
+using sim::OpKind;
+
+constexpr NativeHash hashBeginTextCommandPrint = 0xB87A37EEB7FAA67D;
+constexpr NativeHash hashAddTextComponent = 0x6C188BE134E074AA;
+constexpr NativeHash hashEndTextCommandPrint = 0x9D77056A530643F6;
+constexpr NativeHash hashIsControlPressed = 0xF3A21BCD95725A4A;
+
+std::string hex(std::uint64_t value, int digits) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "0x%0*" PRIX64, digits, value);
+  return buffer;
+}
+
+// A quoted text with quotes and backslashes escaped and every byte outside printable ASCII
+// written by `format`: "\\u%04X" gives a JSON string that stays valid for any
+// 8-bit text, "\\x" a readable one.
+std::string escapedText(std::string_view text, const char* format) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, format, byte);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string jsonString(std::string_view text) { return escapedText(text, "\\u%04X"); }
+std::string readableText(std::string_view text) { return escapedText(text, "\\x%02X"); }
+
+std::string keyName(std::uint64_t vk) {
+  if (vk >= 0x70 && vk <= 0x7B) return "F" + std::to_string(vk - 0x6F);
+  if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A))
+    return std::string(1, static_cast<char>(vk));
+  return hex(vk, 2);
+}
+
+const char* buttonOfControl(std::uint64_t control) {
+  switch (control) {
+    case 225: return "B";
+    case 222: return "Y";
+    case 224: return "X";
+    case 223: return "A";
+    default: return "?";
+  }
+}
+
+class Printer {
+ public:
+  Printer(std::ostream& out, const Options& options) : out_(out), options_(options) {}
+
+  // Prints the operations recorded since the last call.
+  void flush() {
+    const auto& ops = sim::trace();
+    for (std::size_t i = next_; i < ops.size();)
+      i = options_.json ? json(ops, i) : readable(ops, i);
+    next_ = ops.size();
+  }
+
+  // A scenario command, shown where it takes effect.
+  void note(const std::string& text) {
+    if (options_.json) return;
+    endFrame();
+    printRepeats();
+    previous_.clear();
+    out_ << "> " << text << '\n';
+  }
+
+  void finish() {
+    endFrame();
+    printRepeats();
+  }
+
+ private:
+  // --- JSON: one object per operation ---
+  std::size_t json(const std::vector<HostOp>& ops, std::size_t i) {
+    const auto& op = ops[i];
+    if (op.kind == OpKind::fileState) refreshNames();  // a load begins: names may change
+    out_ << "{\"frame\":" << op.frame << ",\"time\":" << op.time << ",\"op\":";
+    switch (op.kind) {
+      case OpKind::scriptWait: out_ << "\"scriptWait\",\"ms\":" << op.value; break;
+      case OpKind::nativeInit:
+        out_ << "\"nativeInit\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value);
+        break;
+      case OpKind::nativePush64:
+        out_ << "\"nativePush64\",\"value\":\"" << hex(op.value, 16) << '"';
+        if (op.hasText) out_ << ",\"text\":" << jsonString(op.text);
+        break;
+      case OpKind::nativeCall:
+        out_ << "\"nativeCall\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value)
+             << ",\"result\":" << op.result;
+        break;
+      case OpKind::keyState:
+        out_ << "\"keyState\",\"key\":" << op.value
+             << ",\"down\":" << (op.result ? "true" : "false");
+        break;
+      case OpKind::tickCount: out_ << "\"tickCount\",\"result\":" << op.result; break;
+      case OpKind::keyScan:
+        out_ << "\"keyScan\",\"char\":" << op.value << ",\"result\":" << op.result;
+        break;
+      case OpKind::fileState:
+        out_ << "\"fileState\",\"result\":\""
+             << (op.result == 0   ? "present"
+                 : op.result == 1 ? "absent"
+                                  : "unknown")
+             << '"';
+        break;
+      case OpKind::renameNoReplace:
+        out_ << "\"renameNoReplace\",\"ok\":" << (op.result ? "true" : "false");
+        break;
+    }
+    out_ << "}\n";
+    return i + 1;
+  }
+
+  std::string nameField(NativeHash hash) {
+    const auto name = nameOf(hash);
+    return name.empty() ? std::string() : ",\"name\":" + jsonString(name);
+  }
+
+  // --- Readable: per frame, what the player sees and the calls the lists made ---
+  std::size_t readable(const std::vector<HostOp>& ops, std::size_t i) {
+    const auto& op = ops[i];
+    switch (op.kind) {
+      case OpKind::scriptWait:
+        if (op.value != 0) line(op, "pause " + std::to_string(op.value) + " ms");
+        return i + 1;
+      case OpKind::keyState:
+        if (options_.verbose)
+          line(op, "key " + keyName(op.value) + (op.result ? ": down" : ": up"));
+        return i + 1;
+      case OpKind::tickCount:
+        if (options_.verbose) line(op, "tick count " + std::to_string(op.result));
+        return i + 1;
+      case OpKind::keyScan: return i + 1;
+      case OpKind::fileState: loadStart_ = i; return i + 1;
+      case OpKind::renameNoReplace: return i + 1;
+      case OpKind::nativeInit: return sequence(ops, i);
+      default:
+        line(op, "stray operation");  // a push or call without nativeInit: never expected
+        return i + 1;
+    }
+  }
+
+  // One native sequence: nativeInit, pushes, and nativeCall if it was invoked.
+  std::size_t sequence(const std::vector<HostOp>& ops, std::size_t i) {
+    announceLoad(ops, i);
+    const auto hash = ops[i].value;
+    std::vector<const HostOp*> pushes;
+    std::size_t j = i + 1;
+    for (; j < ops.size() && ops[j].kind == OpKind::nativePush64; ++j) pushes.push_back(&ops[j]);
+    const bool invoked = j < ops.size() && ops[j].kind == OpKind::nativeCall;
+    const auto end = invoked ? j + 1 : j;
+
+    if (hash == hashIsControlPressed) {
+      if (options_.verbose && pushes.size() == 2)
+        line(ops[i], std::string("poll ") + buttonOfControl(pushes[1]->value) +
+                         (invoked && ops[j].result ? ": pressed" : ": up"));
+      return end;
+    }
+    if (hash == hashBeginTextCommandPrint || hash == hashEndTextCommandPrint) return end;
+    if (hash == hashAddTextComponent) {
+      line(ops[i],
+           "subtitle " + (pushes.empty() ? std::string("?") : readableText(pushes[0]->text)));
+      return end;
+    }
+    if (isContextFetch(ops, i)) {
+      if (options_.verbose)
+        line(ops[i], "player context: player " + std::to_string(ops[i + 1].result) + ", ped " +
+                         std::to_string(ops[i + 3].result) + ", vehicle " +
+                         std::to_string(ops[i + 7].result));
+      return i + 8;
+    }
+    std::string text = nameOf(hash);
+    if (text.empty()) text = hex(hash, 16);
+    text += '(';
+    const auto signature = signatures.find(hash);
+    const auto* listed = invoked ? listedCall(hash, pushes) : nullptr;
+    for (std::size_t k = 0; k < pushes.size(); ++k) {
+      if (k > 0) text += ", ";
+      const bool typed = signature != signatures.end() && k < signature->second.params.size();
+      text += typed ? argument(*pushes[k], signature->second.params[k]) : hex(pushes[k]->value, 0);
+      // A hash is shown with the text it was made from, when that was a name.
+      if (typed && listed && signature->second.params[k] == ParamType::HASH &&
+          !listed->args[k].starts_with("0x") && !listed->args[k].starts_with("0X"))
+        text += " (" + readableText(listed->args[k]) + ")";
+    }
+    if (invoked) {
+      text += ')';
+    } else {
+      text += pushes.empty() ? "..." : ", ...";
+      text += ") begun, not invoked: " + conversionError(hash, pushes.size()) +
+              "; the rest of this list is dropped this run";
+    }
+    line(ops[i], text);
+    return end;
+  }
+
+  // The executor's three player-context queries, which come before every call a list makes.
+  static bool isContextFetch(const std::vector<HostOp>& ops, std::size_t i) {
+    if (i + 7 >= ops.size()) return false;
+    const auto is = [&](std::size_t at, OpKind kind, std::uint64_t value) {
+      return ops[at].kind == kind && ops[at].value == value;
+    };
+    return is(i, OpKind::nativeInit, hashPlayerId) && is(i + 1, OpKind::nativeCall, hashPlayerId) &&
+           is(i + 2, OpKind::nativeInit, hashPlayerPedId) &&
+           is(i + 3, OpKind::nativeCall, hashPlayerPedId) &&
+           is(i + 4, OpKind::nativeInit, hashGetVehiclePedIsIn) &&
+           ops[i + 5].kind == OpKind::nativePush64 && ops[i + 6].kind == OpKind::nativePush64 &&
+           is(i + 7, OpKind::nativeCall, hashGetVehiclePedIsIn);
+  }
+
+  static std::string argument(const HostOp& push, ParamType type) {
+    const auto low = static_cast<std::uint32_t>(push.value);
+    switch (type) {
+      case ParamType::INT:
+      case ParamType::BOOL: return std::to_string(static_cast<std::int32_t>(low));
+      case ParamType::FLOAT: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.9g",
+                      static_cast<double>(std::bit_cast<float>(low)));
+        return buffer;
+      }
+      case ParamType::CHAR: return push.hasText ? readableText(push.text) : hex(push.value, 0);
+      case ParamType::HASH: return hex(low, 8);
+      case ParamType::PED: return "ped " + std::to_string(low);
+      case ParamType::PLAYER: return "player " + std::to_string(low);
+      case ParamType::VEHICLE: return "vehicle " + std::to_string(low);
+      case ParamType::ENTITY: return "entity " + std::to_string(low);
+    }
+    return hex(push.value, 0);
+  }
+
+  // The listed call that made these pushes: same native, and every argument that is not text
+  // converts to the slot that was pushed.
+  static const NativeCall* listedCall(NativeHash hash, const std::vector<const HostOp*>& pushes) {
+    const auto signature = signatures.find(hash);
+    if (signature == signatures.end()) return nullptr;
+    const auto& params = signature->second.params;
+    const NativeCall* found = nullptr;
+    const auto search = [&](const CallList& list) {
+      for (const auto& call : list) {
+        if (found || call.hash != hash || call.args.size() != pushes.size() ||
+            params.size() != pushes.size())
+          continue;
+        bool same = true;
+        for (std::size_t k = 0; same && k < params.size(); ++k) {
+          if (params[k] == ParamType::CHAR) continue;
+          const auto converted =
+              convertArgument(call.args[k], params[k], contextOf(pushes, params));
+          same = !converted.error && converted.slot == pushes[k]->value;
+        }
+        if (same) found = &call;
+      }
+    };
+    search(loopList);
+    for (const auto& lists : onceLists)
+      for (const auto& list : lists) search(list);
+    return found;
+  }
+
+  // The player context as the pushes show it (a PED push is the ped, and so on).
+  static PlayerContext contextOf(const std::vector<const HostOp*>& pushes,
+                                 const std::vector<ParamType>& params) {
+    PlayerContext context;
+    context.ped = sim::controls().ped;
+    context.player = sim::controls().player;
+    context.vehicle = sim::controls().vehicle;
+    for (std::size_t k = 0; k < params.size() && k < pushes.size(); ++k) {
+      const auto value = static_cast<std::uint32_t>(pushes[k]->value);
+      if (params[k] == ParamType::PED) context.ped = value;
+      if (params[k] == ParamType::PLAYER) context.player = value;
+      if (params[k] == ParamType::VEHICLE) context.vehicle = value;
+    }
+    return context;
+  }
+
+  // The host cannot see the error; find the listed call whose argument at `index` fails with
+  // the plugin's own conversion.
+  static std::string conversionError(NativeHash hash, std::size_t index) {
+    const auto signature = signatures.find(hash);
+    if (signature == signatures.end()) return "conversion failed";
+    const auto& params = signature->second.params;
+    const auto check = [&](const CallList& list) -> std::string {
+      for (const auto& call : list) {
+        if (call.hash != hash || call.args.size() != params.size() || index >= params.size())
+          continue;
+        const auto converted = convertArgument(call.args[index], params[index], PlayerContext{});
+        if (converted.error)
+          return std::string(converted.error->what()) + " (argument " + std::to_string(index + 1) +
+                 " " + readableText(call.args[index]) + ")";
+      }
+      return {};
+    };
+    if (auto found = check(loopList); !found.empty()) return found;
+    for (const auto& lists : onceLists)
+      for (const auto& list : lists)
+        if (auto found = check(list); !found.empty()) return found;
+    return "conversion failed";
+  }
+
+  void announceLoad(const std::vector<HostOp>& ops, std::size_t before) {
+    if (loadStart_ == npos) return;
+    const auto& start = ops[loadStart_];
+    bool written = false;
+    for (std::size_t k = loadStart_; k < before; ++k)
+      written = written || (ops[k].kind == OpKind::renameNoReplace && ops[k].result);
+    loadStart_ = npos;
+    refreshNames();
+    std::string text = "load Corvantide.ini";
+    if (start.result == 1)
+      text += written ? " (no file: default written)" : " (no file: could not write one)";
+    text += ": on/off key " + keyName(settings.modActivateKey) + ", starts " +
+            (settings.defaultEnabled ? "on" : "off") + ", " + std::to_string(names.size()) +
+            " natives, loop list " + std::to_string(loopList.size()) + " calls";
+    for (const auto button : allButtons)
+      for (int level = 1; level <= maxLevel; ++level)
+        if (const auto size = onceList(button, level).size())
+          text += std::string(", ") + buttonLetter(button) + std::to_string(level) + " " +
+                  std::to_string(size);
+    line(start, text);
+  }
+
+  void refreshNames() {
+    byHash_.clear();
+    for (const auto& [name, hash] : names) byHash_.emplace(hash, name);  // first name of a hash
+  }
+
+  std::string nameOf(NativeHash hash) {
+    if (byHash_.empty() && !names.empty()) refreshNames();
+    if (const auto found = byHash_.find(hash); found != byHash_.end()) return found->second;
+    // The natives the plugin calls by fixed hash are named even when the file lacks them.
+    switch (hash) {
+      case hashBeginTextCommandPrint: return "BEGIN_TEXT_COMMAND_PRINT";
+      case hashAddTextComponent: return "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME";
+      case hashEndTextCommandPrint: return "END_TEXT_COMMAND_PRINT";
+      case hashIsControlPressed: return "IS_CONTROL_PRESSED";
+      case hashPlayerId: return "PLAYER_ID";
+      case hashPlayerPedId: return "PLAYER_PED_ID";
+      case hashGetVehiclePedIsIn: return "GET_VEHICLE_PED_IS_IN";
+      default: return {};
+    }
+  }
+
+  // Lines are gathered per frame; a frame that shows exactly what the one before showed is
+  // folded into a count, so a loop list running every frame does not drown the trace.
+  void line(const HostOp& op, const std::string& text) {
+    if (op.frame != frame_) {
+      endFrame();
+      frame_ = op.frame;
+      frameTime_ = op.time;
+    }
+    lines_.push_back(text);
+  }
+
+ public:
+  void endFrame() {
+    if (lines_.empty()) return;
+    if (lines_ == previous_) {
+      if (repeats_ == 0) firstRepeat_ = frame_;
+      ++repeats_;
+      lastRepeat_ = frame_;
+    } else {
+      printRepeats();
+      out_ << "frame " << frame_ << " (" << frameTime_ << " ms)\n";
+      for (const auto& text : lines_) out_ << "  " << text << '\n';
+      previous_ = std::move(lines_);
+    }
+    lines_.clear();
+  }
+
+  void printRepeats() {
+    if (repeats_ == 0) return;
+    if (repeats_ == 1)
+      out_ << "frame " << firstRepeat_ << ": the same\n";
+    else
+      out_ << "frames " << firstRepeat_ << " to " << lastRepeat_ << ": the same, each\n";
+    repeats_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::ostream& out_;
+  Options options_;
+  std::size_t next_ = 0;
+  std::size_t loadStart_ = npos;
+  std::uint64_t frame_ = static_cast<std::uint64_t>(-1);
+  std::uint32_t frameTime_ = 0;
+  std::vector<std::string> lines_, previous_;
+  std::uint64_t repeats_ = 0, firstRepeat_ = 0, lastRepeat_ = 0;
+  std::unordered_map<NativeHash, std::string> byHash_;
+};
+
+}  // namespace
+
+void runScenario(const std::vector<Command>& commands, const Options& options, std::ostream& out) {
+  sim::resetHost();
+  sim::controls().recordQueries = true;
+  sim::registerScript(&scriptMain);
+  Printer printer(out, options);
+  const auto step = [&] {
+    sim::stepFrame();
+    printer.flush();
+  };
+  const auto waitFor = [&](std::uint32_t ms) {
+    const auto start = sim::now();
+    while (sim::now() - start < ms) step();
+  };
+  auto& controls = sim::controls();
+  for (const auto& command : commands) {
+    printer.note(command.source);
+    const auto& n = command.numbers;
+    switch (command.kind) {
+      case CommandKind::frameTime: controls.frameMs = n[0]; break;
+      case CommandKind::clock: sim::setTime(n[0]); break;
+      case CommandKind::handles:
+        controls.ped = n[0];
+        controls.player = n[1];
+        controls.vehicle = n[2];
+        break;
+      case CommandKind::frames:
+        for (std::uint32_t i = 0; i < n[0]; ++i) step();
+        break;
+      case CommandKind::wait: waitFor(n[0]); break;
+      case CommandKind::key: controls.keysDown[n[0]] = command.down; break;
+      case CommandKind::tap:
+        controls.keysDown[n[0]] = true;
+        step();
+        controls.keysDown[n[0]] = false;
+        break;
+      case CommandKind::pad:
+        controls.padPressed[controlId(static_cast<Button>(n[0]))] = command.down;
+        break;
+      case CommandKind::hold:
+        controls.padPressed[controlId(static_cast<Button>(n[0]))] = true;
+        waitFor(n[1]);
+        controls.padPressed[controlId(static_cast<Button>(n[0]))] = false;
+        break;
+      case CommandKind::writeIni: {
+        std::ofstream file("Corvantide.ini", std::ios::binary | std::ios::trunc);
+        file << command.text;
+        break;
+      }
+      case CommandKind::deleteIni: {
+        std::error_code ignored;
+        std::filesystem::remove("Corvantide.ini", ignored);
+        break;
+      }
+      case CommandKind::unload: sim::unregisterScript(); break;
+    }
+  }
+  sim::unregisterScript();
+  printer.flush();
+  printer.finish();
+}
+
+}  // namespace corvantide::simtool
