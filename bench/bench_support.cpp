@@ -82,13 +82,16 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   }
 
   // Median CPU and real time in ns; false if the benchmark did not run.
-  bool medians(const std::string& name, double& cpu, double& real) const {
+  // Median and minimum over the repetitions of the CPU (or real) time in ns; false if the
+  // benchmark did not run.
+  bool figures(const std::string& name, bool realTime, double& medianNs, double& minNs) const {
     const auto found = samples.find(name);
     if (found == samples.end()) return false;
     const auto& s = found->second;
-    cpu = s.cpu.empty() ? s.medianCpu : median(s.cpu);
-    real = s.real.empty() ? s.medianReal : median(s.real);
-    return cpu > 0;
+    const auto& values = realTime ? s.real : s.cpu;
+    medianNs = values.empty() ? (realTime ? s.medianReal : s.medianCpu) : median(values);
+    minNs = values.empty() ? medianNs : *std::min_element(values.begin(), values.end());
+    return medianNs > 0;
   }
   std::size_t repetitions(const std::string& name) const {
     const auto found = samples.find(name);
@@ -133,22 +136,22 @@ int runAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,
   benchmark::Shutdown();
 
   std::printf(
-      "\n| Comparison | Subject (median CPU) | Reference (median CPU) | Ratio CPU | Ratio real |"
-      " Budget | Reps |\n|---|---|---|---|---|---|---|\n");
+      "\n| Comparison | Subject (median) | Reference (median) | Ratio of medians |"
+      " Ratio of minimums | Budget | Reps |\n|---|---|---|---|---|---|---|\n");
   for (const auto& ratio : ratios) {
-    double subjectCpu = 0, subjectReal = 0, referenceCpu = 0, referenceReal = 0;
-    if (!reporter.medians(ratio.subject, subjectCpu, subjectReal) ||
-        !reporter.medians(ratio.reference, referenceCpu, referenceReal))
+    double subject = 0, subjectMin = 0, reference = 0, referenceMin = 0;
+    if (!reporter.figures(ratio.subject, ratio.realTime, subject, subjectMin) ||
+        !reporter.figures(ratio.reference, ratio.realTime, reference, referenceMin))
       continue;  // not selected by the filter
-    const double cpuRatio = subjectCpu / referenceCpu / ratio.divisor;
+    const double medianRatio = subject / reference / ratio.divisor;
     char budget[48] = "-";
     if (ratio.budget > 0)
       std::snprintf(budget, sizeof budget, "<= %.2f %s", ratio.budget,
-                    cpuRatio <= ratio.budget ? "met" : "MISSED");
+                    medianRatio <= ratio.budget ? "met" : "MISSED");
     std::printf(
         "| %s | %s | %s | %.3f | %.3f | %s | %zu |\n", ratio.label.c_str(),
-        formatNs(subjectCpu).c_str(), formatNs(referenceCpu).c_str(), cpuRatio,
-        referenceReal > 0 ? subjectReal / referenceReal / ratio.divisor : 0.0, budget,
+        formatNs(subject).c_str(), formatNs(reference).c_str(), medianRatio,
+        subjectMin / referenceMin / ratio.divisor, budget,
         std::min(reporter.repetitions(ratio.subject), reporter.repetitions(ratio.reference)));
   }
   bool headed = false;

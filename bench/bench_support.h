@@ -30,7 +30,8 @@ struct Ratio {
   std::string subject;    // benchmark name as registered, e.g. "load/loadConfiguration"
   std::string reference;  // the same for the figure it is compared with
   double budget = 0;
-  double divisor = 1;  // the ratio is divided by this (e.g. by 100 to compare sizes per line)
+  double divisor = 1;     // the ratio is divided by this (e.g. by 100 to compare sizes per line)
+  bool realTime = false;  // compare real (or manual) times instead of CPU times
 };
 
 // A user counter to report once per benchmark (its median over the repetitions).
@@ -41,8 +42,9 @@ struct CounterReport {
   double budget = -1;  // the counter must not exceed it; negative: no budget
 };
 
-// Runs the benchmarks selected on the command line and prints the ratio table (CPU time; the
-// real-time ratio beside it). Returns the process exit code: 0, also when a budget is missed
+// Runs the benchmarks selected on the command line and prints the ratio table: the ratio of the
+// median CPU times (real times where the ratio says so), and beside it the ratio of the fastest
+// repetitions. Returns the process exit code: 0, also when a budget is missed
 // (the table says so), 1 on bad arguments.
 int runAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,
                  const std::vector<CounterReport>& counters = {});

@@ -3,8 +3,10 @@
 // floor of reading its bytes three times.
 #include <benchmark/benchmark.h>
 #include <ini.h>
+#include <time.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,72 @@ void readBytesThreeTimes(benchmark::State& state) {
 }
 BENCHMARK(readBytesThreeTimes)->Name("load/readBytesThreeTimes")->Unit(benchmark::kMicrosecond);
 
+// The first load in a fresh process, as at script start: the tables and the read buffer start
+// empty, so the load also pays for fresh memory (page faults). Each iteration runs this program
+// again as `--cold CASE` in the scratch folder; the child times its single run in process CPU
+// time (user and system) and prints it.
+std::string selfPath;
+
+double processCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+void coldRun(benchmark::State& state, const char* what) {
+  const auto command = "'" + selfPath + "' --cold " + what;
+  for (auto _ : state) {
+    double ns = -1;
+    if (std::FILE* child = ::popen(command.c_str(), "r")) {
+      if (std::fscanf(child, "%lf", &ns) != 1) ns = -1;
+      if (::pclose(child) != 0) ns = -1;
+    }
+    if (ns < 0) {
+      state.SkipWithError("the child run failed");
+      break;
+    }
+    state.SetIterationTime(ns * 1e-9);
+  }
+}
+BENCHMARK_CAPTURE(coldRun, load, "load")
+    ->Name("load/cold/loadConfiguration")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(coldRun, getline, "getline")
+    ->Name("load/cold/getlineThreePasses")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(coldRun, inih, "inih")
+    ->Name("load/cold/inihSinglePass")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+
+// One cold run in this (fresh) process; prints its CPU time in ns.
+int coldChild(std::string_view what) {
+  const auto start = processCpuNs();
+  if (what == "load") {
+    loadConfiguration();
+    if (names.size() != 6673) return 1;
+  } else if (what == "getline") {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::ifstream in(configPath);
+      std::string line;
+      std::size_t bytes = 0;
+      while (std::getline(in, line)) bytes += line.size();
+      benchmark::DoNotOptimize(bytes);
+    }
+  } else if (what == "inih") {
+    if (ini_parse(configPath.c_str(), ignoreEntry, nullptr) < 0) return 1;
+  } else {
+    return 2;
+  }
+  std::printf("%.0f\n", processCpuNs() - start);
+  return 0;
+}
+
 // The parts of one load, each on the file already read into memory, to show where time goes.
 void partReadFile(benchmark::State& state) {
   std::string text;
@@ -125,6 +193,8 @@ BENCHMARK(partCallSections)->Name("load/part/readCallSections")->Unit(benchmark:
 
 int main(int argc, char** argv) {
   using namespace corvantide;
+  if (argc == 3 && std::string_view(argv[1]) == "--cold") return bench::coldChild(argv[2]);
+  bench::selfPath = std::filesystem::canonical("/proc/self/exe").string();
   bench::ScratchFolder folder("load");
   writeDefaultConfiguration();
   return bench::runAndReport(
@@ -138,5 +208,9 @@ int main(int argc, char** argv) {
            "load/readBytesThreeTimes"},
           {"three getline passes / floor", "load/getlineThreePasses", "load/readBytesThreeTimes"},
           {"inih single pass / floor", "load/inihSinglePass", "load/readBytesThreeTimes"},
+          {"first load in a fresh process / three getline passes there",
+           "load/cold/loadConfiguration", "load/cold/getlineThreePasses", 0, 1, true},
+          {"first load in a fresh process / inih single pass there", "load/cold/loadConfiguration",
+           "load/cold/inihSinglePass", 0, 1, true},
       });
 }

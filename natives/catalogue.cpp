@@ -468,6 +468,10 @@ CatalogueLine parseCatalogueLine(std::string_view line) {
 }
 
 void readNativeCatalogue(std::string_view fileText) {
+  // Room for about one entry per 64 bytes of file (the default file has one per 77), so a first
+  // load does not grow the tables step by step, touching fresh memory at every step.
+  names.reserve(names.size() + fileText.size() / 64);
+  signatures.reserve(signatures.size() + fileText.size() / 64);
   forEachLine(fileText, [](std::string_view line) {
     const auto entry = parseCatalogueLine(line);
     if (entry.kind != CatalogueLineKind::entry) return;  // a bad hash skips just this line
