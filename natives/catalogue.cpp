@@ -28,23 +28,26 @@ std::uint64_t mix64(std::uint64_t x) {
 }  // namespace
 
 std::uint64_t NativeNameTable::hashName(std::string_view name) {
-  // Eight bytes at a time, the last eight read again where they overlap; a name under eight
-  // bytes is read byte by byte. Names are short and no attacker chooses them: a fast mix will do.
-  const auto step = [](std::uint64_t h, std::uint64_t word) {
-    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
-    return h ^ (h >> 29);
-  };
+  // At most four eight-byte reads at fixed places, no loop: the first sixteen bytes and the last
+  // sixteen (overlapping on short names), which cover a name of up to 32 bytes whole. Longer
+  // names that differ only in the middle share a hash and are told apart by the key compare.
+  // Names are short and no attacker chooses them, so a fast mix will do.
   const char* bytes = name.data();
   const auto size = name.size();
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ size;
-  if (size >= 8) {
-    for (std::size_t at = 0; at + 8 < size; at += 8) h = step(h, loadWord(bytes + at));
-    h = step(h, loadWord(bytes + size - 8));
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL * (size + 1);
+  if (size >= 16) {
+    h ^= loadWord(bytes) * 0xFF51AFD7ED558CCDULL;
+    h ^= loadWord(bytes + 8) * 0xC4CEB9FE1A85EC53ULL;
+    h ^= loadWord(bytes + size - 16) * 0xD6E8FEB86659FD93ULL;
+    h ^= loadWord(bytes + size - 8) * 0x9FB21C651E98DF25ULL;
+  } else if (size >= 8) {
+    h ^= loadWord(bytes) * 0xFF51AFD7ED558CCDULL;
+    h ^= loadWord(bytes + size - 8) * 0xC4CEB9FE1A85EC53ULL;
   } else {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < size; ++i)
       word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    h = step(h, word);
+    h ^= word * 0xFF51AFD7ED558CCDULL;
   }
   return mix64(h);
 }
