@@ -24,6 +24,7 @@ namespace corvantide::bench {
 namespace {
 
 void loadConfigurationRun(benchmark::State& state) {
+  loadConfiguration();  // untimed: after the parts below the tables may need to settle
   for (auto _ : state) loadConfiguration();
   if (names.size() != 6673) state.SkipWithError("the default file did not load whole");
 }

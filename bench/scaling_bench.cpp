@@ -76,6 +76,7 @@ void perLine(benchmark::State& state) {
 
 void loadScaled(benchmark::State& state) {
   InFolder in(folderOf(state.range(0)));
+  loadConfiguration();  // untimed: the tables and the buffer take this size first
   for (auto _ : state) loadConfiguration();
   if (static_cast<std::int64_t>(names.size()) < state.range(0))
     state.SkipWithError("the file did not load whole");

@@ -54,8 +54,12 @@ std::string& configReadBuffer() {
 }
 
 void trimConfigReadBuffer() {
-  constexpr std::size_t kept = 4 * 1024 * 1024;  // several times the default file
-  if (configReadBuffer().capacity() > kept) std::string().swap(configReadBuffer());
+  // Kept for the next load at the size the file has (several times the default file at least),
+  // freed when a much larger file once made it grow.
+  auto& buffer = configReadBuffer();
+  constexpr std::size_t alwaysKept = 4 * 1024 * 1024;
+  if (buffer.capacity() > alwaysKept && buffer.capacity() > 2 * buffer.size())
+    std::string().swap(buffer);
 }
 
 }  // namespace corvantide

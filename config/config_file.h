@@ -23,7 +23,8 @@ bool readConfigFile(const std::string& path, std::string& text);
 // reads the file three times, and reusing one buffer spares the allocator and the page faults of
 // three fresh half-megabyte blocks. A read replaces what the previous one left there.
 std::string& configReadBuffer();
-// Frees the buffer if it grew much larger than a normal configuration file needs.
+// Frees the buffer if it is much larger than the file it last held (and than a normal
+// configuration file needs): after a huge file, a normal one does not keep its memory.
 void trimConfigReadBuffer();
 
 }  // namespace corvantide

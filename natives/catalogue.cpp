@@ -16,6 +16,28 @@ NativeSignatureTable signatures;
 
 namespace {
 
+// Slots for `count` entries: a power of two, at least twice the count.
+std::size_t slotCountFor(std::size_t count) {
+  std::size_t slots = 64;
+  while (slots < count * 2) slots *= 2;
+  return slots;
+}
+
+// A cleared table keeps its storage for the next fill, but not far more than the fill just
+// emptied needed: after a huge file, a normal one must not pay for clearing (and keep) the
+// huge tables. Returns true when the slots were replaced by a smaller, cleared set.
+template <class Slot, class Entries>
+bool shrinkForReuse(std::vector<Slot>& slots, Entries& entries, std::size_t lastSize) {
+  const auto wanted = slotCountFor(lastSize);
+  if (slots.size() <= 4 * wanted) return false;
+  std::vector<Slot>(wanted, 0).swap(slots);
+  if (entries.size() > 2 * lastSize) {
+    entries.resize(2 * lastSize);
+    entries.shrink_to_fit();
+  }
+  return true;
+}
+
 std::uint64_t mix64(std::uint64_t x) {
   x ^= x >> 32;
   x *= 0xD6E8FEB86659FD93ULL;
@@ -134,14 +156,13 @@ void NativeNameTable::rehash(std::size_t slotCount) {
 }
 
 void NativeNameTable::clear() {
+  if (!shrinkForReuse(slots_, entries_, size_)) std::fill(slots_.begin(), slots_.end(), 0);
   size_ = 0;
-  std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 void NativeNameTable::reserve(std::size_t count) {
   entries_.reserve(count);
-  std::size_t slotCount = slots_.empty() ? 64 : slots_.size();
-  while (slotCount < count * 2) slotCount *= 2;
+  const auto slotCount = std::max(slots_.size(), slotCountFor(count));
   if (slotCount != slots_.size()) rehash(slotCount);
 }
 
@@ -228,14 +249,13 @@ void NativeSignatureTable::rehash(std::size_t slotCount) {
 }
 
 void NativeSignatureTable::clear() {
+  if (!shrinkForReuse(slots_, entries_, size_)) std::fill(slots_.begin(), slots_.end(), 0);
   size_ = 0;
-  std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 void NativeSignatureTable::reserve(std::size_t count) {
   entries_.reserve(count);
-  std::size_t slotCount = slots_.empty() ? 64 : slots_.size();
-  while (slotCount < count * 2) slotCount *= 2;
+  const auto slotCount = std::max(slots_.size(), slotCountFor(count));
   if (slotCount != slots_.size()) rehash(slotCount);
 }
 
