@@ -495,16 +495,46 @@ void readNativeCatalogue(std::string_view fileText) {
   // load does not grow the tables step by step, touching fresh memory at every step.
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
-  forEachLine(fileText, [](std::string_view line) {
-    const auto entry = parseCatalogueLine(line);
-    if (entry.kind != CatalogueLineKind::entry) return;  // a bad hash skips just this line
-    const auto hash = entry.hash.value;
-    names.insert_or_assign(entry.name, hash);
+  const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
+    names.insert_or_assign(name, hash);
     auto& signature = signatures[hash];  // a hash defined again is replaced whole
     signature.hash = hash;
     signature.params.clear();
-    readParamList(entry.paramText, signature.params);
+    readParamList(paramText, signature.params);
+  };
+  // A bad hash skips just its own line.
+  constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries
+  if (fileText.size() <= cachedTables) {
+    forEachLine(fileText, [&](std::string_view line) {
+      const auto entry = parseCatalogueLine(line);
+      if (entry.kind == CatalogueLineKind::entry)
+        add(entry.name, entry.paramText, entry.hash.value);
+    });
+    return;
+  }
+  // Larger files make tables that do not fit in the caches, where each entry's slots lie anywhere
+  // in memory: each entry is added a few entries after it is read, in the same order (so the
+  // last entry for a name or a hash still wins), and its slots are fetched meanwhile.
+  struct Pending {
+    std::string_view name;
+    std::string_view paramText;
+    NativeHash hash = 0;
+  };
+  constexpr std::size_t depth = 8;
+  Pending pending[depth];
+  std::size_t read = 0;
+  forEachLine(fileText, [&](std::string_view line) {
+    const auto entry = parseCatalogueLine(line);
+    if (entry.kind != CatalogueLineKind::entry) return;
+    names.prefetch(entry.name);
+    signatures.prefetch(entry.hash.value);
+    auto& slot = pending[read % depth];
+    if (read >= depth) add(slot.name, slot.paramText, slot.hash);
+    slot = {entry.name, entry.paramText, entry.hash.value};
+    ++read;
   });
+  for (auto next = read > depth ? read - depth : 0; next < read; ++next)
+    add(pending[next % depth].name, pending[next % depth].paramText, pending[next % depth].hash);
 }
 
 void readNativeCatalogue() {

@@ -88,6 +88,12 @@ class NativeNameTable {
   void clear();
   void reserve(size_type count);
 
+  // Starts fetching the slot where `name` would be looked up or added (a hint for a reader that
+  // adds many names: large tables do not fit in the caches).
+  void prefetch(std::string_view name) const {
+    if (!slots_.empty()) corvantide::prefetch(&slots_[hashName(name) & (slots_.size() - 1)]);
+  }
+
   friend bool operator==(const NativeNameTable& a, const NativeNameTable& b);
 
  private:
@@ -142,6 +148,10 @@ class NativeSignatureTable {
   std::pair<iterator, bool> insert_or_assign(NativeHash hash, const NativeSignature& signature);
   void clear();
   void reserve(size_type count);
+  // Starts fetching the slot where `hash` would be looked up or added (a hint, as above).
+  void prefetch(NativeHash hash) const {
+    if (!slots_.empty()) corvantide::prefetch(&slots_[slotOf(hash, slots_.size() - 1)]);
+  }
 
  private:
   static std::size_t slotOf(NativeHash hash, std::size_t mask) {

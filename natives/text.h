@@ -102,6 +102,16 @@ constexpr std::size_t firstMarkedByte(std::uint64_t mask) {
   return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
 }
 
+// Asks the processor to start fetching the memory at `address` (a hint; nothing on compilers
+// without the builtin).
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 // Calls f(line) for every line of `text` (line ends as takeLine).
 template <class F>
 void forEachLine(std::string_view text, F&& f) {

@@ -262,5 +262,43 @@ TEST(FastReaders, HeaderJumpsSkipOnlyWhatLineByLineReadingSkips) {
   }
 }
 
+TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
+  // Above 2 MB the reader adds each entry a few entries after reading it; the tables must come
+  // out as from the same lines read in small parts. Names and hashes repeat at short and long
+  // distances, so that the last entry must win across the delay.
+  test::resetPluginState();
+  const std::vector<std::string> params = {"", "int a", "Ped p, float x", "BOOL b, Hash h, ,",
+                                           "const char* t, Vehicle v, Entity e"};
+  std::string text;
+  std::vector<std::size_t> lineStarts;
+  for (int i = 0; text.size() < 3 * 1024 * 1024; ++i) {
+    lineStarts.push_back(text.size());
+    const auto name = "N" + std::to_string(random() % 40000);
+    const auto hash = random() % 50000;
+    text += " " + name + "(" + pick(params) + ")=0x" + std::to_string(hash) + "\n";
+    if (i % 1000 == 0) text += "[SECTION]\nnot an entry\n X()=zz\n";
+  }
+  readNativeCatalogue(text);
+  const auto bigNames = names;
+  const auto bigSignatures = signatures;
+
+  test::resetPluginState();
+  const std::size_t parts = 4;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const auto from = lineStarts[lineStarts.size() * part / parts];
+    const auto to =
+        part + 1 == parts ? text.size() : lineStarts[lineStarts.size() * (part + 1) / parts];
+    ASSERT_LT(to - from, 2u * 1024 * 1024);
+    readNativeCatalogue(std::string_view(text).substr(from, to - from));
+  }
+  EXPECT_EQ(bigNames, names);
+  ASSERT_EQ(bigSignatures.size(), signatures.size());
+  for (const auto& [hash, signature] : signatures) {
+    const auto found = bigSignatures.find(hash);
+    ASSERT_NE(found, bigSignatures.end());
+    EXPECT_EQ(found->second.params, signature.params) << hash;
+  }
+}
+
 }  // namespace
 }  // namespace corvantide
