@@ -271,10 +271,21 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
                                            "const char* t, Vehicle v, Entity e"};
   std::string text;
   std::vector<std::size_t> lineStarts;
+  std::vector<std::string> recentNames;
+  std::vector<std::uint64_t> recentHashes;
   for (int i = 0; text.size() < 3 * 1024 * 1024; ++i) {
     lineStarts.push_back(text.size());
-    const auto name = "N" + std::to_string(random() % 40000);
-    const auto hash = random() % 50000;
+    // A quarter of the names and of the hashes repeat one of the last few lines'.
+    const auto name = random() % 4 == 0 && recentNames.size() == 12
+                          ? recentNames[random() % 12]
+                          : "N" + std::to_string(random() % 40000);
+    const std::uint64_t hash = random() % 4 == 0 && recentHashes.size() == 12
+                                   ? recentHashes[random() % 12]
+                                   : random() % 50000;
+    recentNames.push_back(name);
+    recentHashes.push_back(hash);
+    if (recentNames.size() > 12) recentNames.erase(recentNames.begin());
+    if (recentHashes.size() > 12) recentHashes.erase(recentHashes.begin());
     text += " " + name + "(" + pick(params) + ")=0x" + std::to_string(hash) + "\n";
     if (i % 1000 == 0) text += "[SECTION]\nnot an entry\n X()=zz\n";
   }
