@@ -5,7 +5,6 @@
 // is an entry, whatever section it stands in; the last entry for a name or a hash wins.
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,9 +35,9 @@ struct NativeSignature {
 };
 
 // The two catalogue tables are flat hash tables rather than node-based maps: a load fills them
-// with thousands of entries inside one game frame, so an entry must cost no allocation and no
-// pointer chase of its own. Both keep their storage when cleared (entries, names, parameter
-// lists), so a reload of the same file allocates nothing. Both look like the standard maps where
+// with thousands of entries inside one game frame, so an entry must cost no node and no pointer
+// chase of its own. Both keep their storage when cleared (entries, names, parameter lists), so a
+// reload of the same file allocates nothing. Both look like the standard maps where
 // the plugin and its tools use them: find/end, at, count, contains, operator[],
 // insert_or_assign, emplace, size, empty, clear, iteration and copies. Unlike a std::map,
 // iteration is in the order in which the keys were first added (file order for a load), and an
@@ -84,7 +83,8 @@ class NativeNameTable {
   std::pair<iterator, bool> insert_or_assign(std::string_view name, NativeHash hash) {
     return insert(name, hash, true);
   }
-  // Empties the table; its storage is kept for the next fill.
+  // Empties the table; its storage is kept for the next fill, up to what the fill just emptied
+  // needed (so a huge file once loaded does not stay in memory).
   void clear();
   void reserve(size_type count);
 
