@@ -89,8 +89,9 @@ class NativeNameTable {
   void reserve(size_type count);
 
   // Starts fetching the slot where `name` would be looked up or added (a hint for a reader that
-  // adds many names: large tables do not fit in the caches).
-  void prefetch(std::string_view name) const {
+  // adds many names: large tables do not fit in the caches). Always inlined: a compiler that
+  // sees a call with no visible effect may drop it, the hint with it.
+  [[gnu::always_inline]] void prefetch(std::string_view name) const {
     if (!slots_.empty()) corvantide::prefetch(&slots_[hashName(name) & (slots_.size() - 1)]);
   }
 
@@ -149,7 +150,7 @@ class NativeSignatureTable {
   void clear();
   void reserve(size_type count);
   // Starts fetching the slot where `hash` would be looked up or added (a hint, as above).
-  void prefetch(NativeHash hash) const {
+  [[gnu::always_inline]] void prefetch(NativeHash hash) const {
     if (!slots_.empty()) corvantide::prefetch(&slots_[slotOf(hash, slots_.size() - 1)]);
   }
 

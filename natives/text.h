@@ -103,8 +103,9 @@ constexpr std::size_t firstMarkedByte(std::uint64_t mask) {
 }
 
 // Asks the processor to start fetching the memory at `address` (a hint; nothing on compilers
-// without the builtin).
-inline void prefetch(const void* address) {
+// without the builtin). Always inlined: a compiler may otherwise take the call for one without
+// effect and drop it.
+[[gnu::always_inline]] inline void prefetch(const void* address) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(address);
 #else
