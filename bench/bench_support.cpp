@@ -62,6 +62,8 @@ std::string keyOf(const benchmark::BenchmarkReporter::Run& run) {
 // The console output as usual, plus every repetition kept for the summary.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  CollectingReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes: the output is logged
+
   std::map<std::string, Samples> samples;
 
   void ReportRuns(const std::vector<Run>& runs) override {

@@ -32,7 +32,7 @@ for program in "${programs[@]}"; do
   # Sizes run one after the other: interleaving them would time the growing and shrinking of the
   # tables between sizes rather than the load of each.
   [ "$program" = scaling ] && ! $quick && extra=(--benchmark_enable_random_interleaving=false)
-  build/bench/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" --benchmark_color=false >"$log"
+  build/bench/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" >"$log"
   # The ratio tables follow the per-run lines; the full output stays in the log.
   sed -n '/^| /,$p' "$log"
 done
