@@ -160,7 +160,11 @@ class Driver {
         if (arg == 0) {  // the game restarts the script
           sim::registerScript(&scriptMain);
         } else {
-          sim::setTime(arg == 31 ? 0xFFFFFFFFU - 500 : sim::now() + arg * 997);
+          // The tick count only moves forward (wrapping at 2^32): a jump to just before the wrap
+          // is made only when that is ahead, else a jump of some seconds.
+          constexpr std::uint32_t nearWrap = 0xFFFFFFFFU - 500;
+          const bool wrapAhead = nearWrap - sim::now() < 0x80000000U && nearWrap != sim::now();
+          sim::setTime(arg == 31 && wrapAhead ? nearWrap : sim::now() + arg * 997);
         }
         lastWait_ = sim::now();
         return step();

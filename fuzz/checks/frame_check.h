@@ -9,7 +9,8 @@ namespace corvantide::fuzz {
 
 // Runs scriptMain in the current folder and plays `events`, one byte per event (low 3 bits: the
 // event, high 5 bits: its argument): frames, the on/off key, pad buttons, holds, a new file from
-// a fixed set, the file made a folder or deleted, the frame time, clock jumps, a restart. After
+// a fixed set, the file made a folder or deleted, the frame time, forward clock jumps (the tick
+// count never goes back, but wraps), a restart. After
 // every frame it checks the host operations of that frame and returns what broke, or nothing:
 // - every nativePush64 and nativeCall belongs to the nativeInit before it (same hash); a list
 //   call (any native but the plugin's own polls, subtitles and player-context queries) is
