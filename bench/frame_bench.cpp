@@ -16,7 +16,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "runtime/host.h"
-#include "tests/support/allocation_count.h"
+#include "tests/support/heap_counter.h"
 
 namespace corvantide::bench {
 namespace {

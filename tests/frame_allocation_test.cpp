@@ -16,7 +16,7 @@
 #include "natives/call_sections.h"
 #include "platform/sim/posix_files.h"
 #include "runtime/host.h"
-#include "tests/support/allocation_count.h"
+#include "tests/support/heap_counter.h"
 
 namespace corvantide {
 
