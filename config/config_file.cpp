@@ -1,39 +1,65 @@
 #include "config/config_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <memory>
-#include <new>
 
 namespace corvantide {
 
-#if defined(_WIN32)
-const std::string configPath = ".\\Corvantide.ini";
-#else
-const std::string configPath = "./Corvantide.ini";
-#endif
-
-std::optional<std::string> readConfigFile(const std::string& path) try {
+bool readConfigFile(const std::string& path, std::string& text) try {
   // Binary reads: line ends are handled by forEachLine, the same way on every platform.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              &std::fclose);
-  if (!file) return std::nullopt;
+  if (!file) return false;
   long size = -1;
   if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
   std::rewind(file.get());
-  std::string text;
-  char chunk[65536];
-  for (;;) {
-    const auto got = std::fread(chunk, 1, sizeof chunk, file.get());
-    // A folder opens on some platforms but cannot be read: that is a file that cannot be opened.
-    if (std::ferror(file.get())) return std::nullopt;
-    if (text.empty() && got == sizeof chunk && size > 0)
-      text.reserve(static_cast<std::size_t>(size));
-    text.append(chunk, got);
-    if (got < sizeof chunk) break;
+  // A first small read tells a readable file from a folder (which opens on some platforms but
+  // cannot be read, and may report any size) before the size is trusted.
+  char chunk[4096];
+  auto got = std::fread(chunk, 1, sizeof chunk, file.get());
+  if (std::ferror(file.get())) return false;
+  // Then straight into the buffer at the size the file has now; the file may still change
+  // meanwhile, so the read goes on to its real end either way.
+  text.resize(std::max(got, size > 0 ? static_cast<std::size_t>(size) : 0));
+  std::memcpy(text.data(), chunk, got);
+  std::size_t filled = got;
+  while (got != 0) {
+    if (filled < text.size()) {
+      got = std::fread(text.data() + filled, 1, text.size() - filled, file.get());
+    } else {
+      got = std::fread(chunk, 1, sizeof chunk, file.get());
+      text.append(chunk, got);
+    }
+    if (std::ferror(file.get())) return false;
+    filled += got;
   }
+  text.resize(filled);
+  return true;
+} catch (const std::exception&) {
+  return false;  // a file too large to hold (bad_alloc, length_error) cannot be read
+}
+
+std::optional<std::string> readConfigFile(const std::string& path) {
+  std::string text;
+  if (!readConfigFile(path, text)) return std::nullopt;
   return text;
-} catch (const std::bad_alloc&) {
-  return std::nullopt;  // a file too large to hold is a file that cannot be read
+}
+
+std::string& configReadBuffer() {
+  static std::string buffer;
+  return buffer;
+}
+
+void trimConfigReadBuffer() {
+  // Kept for the next load at the size the file has (several times the default file at least),
+  // freed when a much larger file once made it grow.
+  auto& buffer = configReadBuffer();
+  constexpr std::size_t alwaysKept = 4 * 1024 * 1024;
+  if (buffer.capacity() > alwaysKept && buffer.capacity() > 2 * buffer.size())
+    std::string().swap(buffer);
 }
 
 }  // namespace corvantide

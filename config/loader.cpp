@@ -25,15 +25,18 @@ void loadConfiguration() try {
   if (host::fileState(configPath.c_str()) == host::FileState::absent) writeDefaultConfiguration();
 
   emptyConfiguration();
-  const auto text = readConfigFile(configPath);
-  if (!text) return;  // settings keep their values; tables and lists stay empty
-  const auto keyName = readSettings(*text);
+  // Settings keep their values, and tables and lists stay empty, if the file cannot be read.
+  if (!readConfigFile(configPath, configReadBuffer())) return;
+  const auto keyName = readSettings(configReadBuffer());
   settings.modActivateKey = keyNameToVirtualKey(keyName);
-  // Each reader reads the file again on its own, as it stands now.
+  // Each reader reads the file again on its own, as it stands now, into the same buffer (the
+  // settings pass is done with it).
   readNativeCatalogue();
   readCallSections();
+  trimConfigReadBuffer();
 } catch (const std::bad_alloc&) {
   emptyConfiguration();  // a file too large for memory loads as nothing, never as half
+  trimConfigReadBuffer();
 }
 
 }  // namespace corvantide

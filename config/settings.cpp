@@ -53,8 +53,12 @@ bool settingIsTrue(std::string_view value) { return equalsLowerCased(value, "tru
 std::string readSettings(std::string_view fileText) {
   bool inSettings = false;
   std::string_view keyName;
-  forEachLine(fileText, [&](std::string_view line) {
-    const auto parsed = parseSettingsLine(line, inSettings);
+  std::size_t pos = 0;
+  while (pos < fileText.size()) {
+    // Outside [Settings] only a header line matters: go straight to the next one.
+    if (!inSettings && (pos = findLineStartingWith(fileText, pos, '[', false)) == fileText.size())
+      break;
+    const auto parsed = parseSettingsLine(takeLine(fileText, pos), inSettings);
     switch (parsed.kind) {
       case SettingsLineKind::header: inSettings = parsed.opensSettings; break;
       case SettingsLineKind::modActivateKey: keyName = parsed.value; break;
@@ -63,7 +67,7 @@ std::string readSettings(std::string_view fileText) {
         break;
       default: break;
     }
-  });
+  }
   return std::string(keyName);
 }
 

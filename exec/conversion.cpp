@@ -1,6 +1,7 @@
 #include "exec/conversion.h"
 
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <deque>
 #include <string>
@@ -28,7 +29,7 @@ struct DecimalPrefix {
   bool negative = false;
   std::uint64_t magnitude = 0;
 };
-DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limit) {
+inline DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limit) {
   DecimalPrefix result;
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
@@ -71,9 +72,9 @@ std::size_t floatNumberLength(const char* first, const char* last, bool hex) {
   return i;
 }
 
-}  // namespace
-
-NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
+// The readers, defined here so that the conversion below can inline them; the public names
+// forward to them.
+inline NumberRead<std::int32_t> readSignedDecimalInline(std::string_view text) {
   const auto prefix = readDecimalPrefix(text, 2147483648ULL);
   if (!prefix.digits) return {0, ReadStatus::invalid};
   if (prefix.magnitude > (prefix.negative ? 2147483648ULL : 2147483647ULL))
@@ -82,7 +83,7 @@ NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
   return {static_cast<std::int32_t>(prefix.negative ? -magnitude : magnitude), ReadStatus::ok};
 }
 
-NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
+inline NumberRead<std::uint32_t> readUnsignedDecimalInline(std::string_view text) {
   const auto prefix = readDecimalPrefix(text, 0xFFFFFFFFULL);
   if (!prefix.digits) return {0, ReadStatus::invalid};
   if (prefix.magnitude > 0xFFFFFFFFULL) return {0, ReadStatus::outOfRange};
@@ -90,7 +91,7 @@ NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
   return {prefix.negative ? 0U - value : value, ReadStatus::ok};
 }
 
-NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
+inline NumberRead<std::uint32_t> readHexLiteralInline(std::string_view text) {
   if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
     return {0, ReadStatus::invalid};
   std::uint64_t value = 0;
@@ -103,7 +104,39 @@ NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
   return {static_cast<std::uint32_t>(value), ReadStatus::ok};
 }
 
-NumberRead<float> readFloat(std::string_view text) {
+// Plain decimals of up to seven digits and no exponent ("100", "-0.5", "13.8"): the digits are an
+// exact float and so is the power of ten, so one division rounds once, to the nearest float, as a
+// general conversion would. Returns false for anything else. Needs float arithmetic done in
+// float, which is what FLT_EVAL_METHOD 0 promises.
+bool readShortDecimal(const char* first, const char* last, float& value) {
+  if constexpr (FLT_EVAL_METHOD != 0) {
+    return false;
+  } else {
+    constexpr float powersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    std::uint32_t digits = 0;
+    int count = 0;
+    int fractionCount = 0;
+    bool point = false;
+    for (; first != last; ++first) {
+      const char c = *first;
+      if (c >= '0' && c <= '9') {
+        if (++count > 7) return false;
+        digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+        fractionCount += point ? 1 : 0;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        if (c == 'e' || c == 'E') return false;  // maybe an exponent
+        break;
+      }
+    }
+    if (count == 0) return false;
+    value = static_cast<float>(digits) / powersOfTen[fractionCount];
+    return true;
+  }
+}
+
+inline NumberRead<float> readFloatInline(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
   bool negative = false;
@@ -122,6 +155,8 @@ NumberRead<float> readFloat(std::string_view text) {
     parsed = std::from_chars(first + 2, first + 2 + length, value, std::chars_format::hex);
   } else if (first != last && (*first == '+' || *first == '-')) {
     return {0, ReadStatus::invalid};  // a second sign: from_chars would take "-"
+  } else if (readShortDecimal(first, last, value)) {
+    return {negative ? -value : value, ReadStatus::ok};
   } else if (const auto length = floatNumberLength(first, last, false); length > 0) {
     parsed = std::from_chars(first, first + length, value, std::chars_format::general);
   } else {
@@ -133,7 +168,7 @@ NumberRead<float> readFloat(std::string_view text) {
   return {negative ? -value : value, ReadStatus::ok};
 }
 
-std::uint32_t nameHash(std::string_view text) {
+inline std::uint32_t nameHashInline(std::string_view text) {
   std::uint32_t h = 0;
   for (char c : text) {
     if (c == '\0') break;
@@ -148,43 +183,73 @@ std::uint32_t nameHash(std::string_view text) {
   return h;
 }
 
-SlotConversion convertArgument(std::string_view text, ParamType type,
-                               const PlayerContext& context) {
-  const auto fromRead = [](auto read, NumberReading reading) {
-    SlotConversion result;
-    if (read.status != ReadStatus::ok)
-      result.error = ConversionError{reading, read.status};
-    else
-      result.slot = static_cast<std::uint32_t>(read.value);
-    return result;
+// One conversion, for convertArgument and for pushArgument: one body, inlined into both, so the
+// per-frame path makes no further call and builds no record in memory. Sets `slot` and returns
+// true, or sets `error` and returns false.
+inline bool convert(std::string_view text, ParamType type, std::uint32_t ped, std::uint32_t player,
+                    std::uint32_t vehicle, std::uint64_t& slot, ConversionError& error) {
+  const auto fromRead = [&](auto read, NumberReading reading) {
+    if (read.status != ReadStatus::ok) {
+      error = ConversionError{reading, read.status};
+      return false;
+    }
+    slot = static_cast<std::uint32_t>(read.value);
+    return true;
   };
   switch (type) {
-    case ParamType::PED: return {context.ped, std::nullopt};
-    case ParamType::PLAYER: return {context.player, std::nullopt};
-    case ParamType::VEHICLE: return {context.vehicle, std::nullopt};
+    case ParamType::PED: slot = ped; return true;
+    case ParamType::PLAYER: slot = player; return true;
+    case ParamType::VEHICLE: slot = vehicle; return true;
     case ParamType::ENTITY:
-      if (equalsLowerCased(text, "ped")) return {context.ped, std::nullopt};
-      if (equalsLowerCased(text, "player")) return {context.player, std::nullopt};
-      if (equalsLowerCased(text, "vehicle")) return {context.vehicle, std::nullopt};
-      return fromRead(readUnsignedDecimal(text), NumberReading::unsignedInteger);
+      if (equalsLowerCased(text, "ped")) return slot = ped, true;
+      if (equalsLowerCased(text, "player")) return slot = player, true;
+      if (equalsLowerCased(text, "vehicle")) return slot = vehicle, true;
+      return fromRead(readUnsignedDecimalInline(text), NumberReading::unsignedInteger);
     case ParamType::BOOL:
-      if (equalsLowerCased(text, "true")) return {1, std::nullopt};
-      if (equalsLowerCased(text, "false")) return {0, std::nullopt};
-      return fromRead(readSignedDecimal(text), NumberReading::signedInteger);
+      if (equalsLowerCased(text, "true")) return slot = 1, true;
+      if (equalsLowerCased(text, "false")) return slot = 0, true;
+      return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
     case ParamType::FLOAT: {
-      const auto read = readFloat(text);
-      if (read.status != ReadStatus::ok)
-        return {0, ConversionError{NumberReading::floatingPoint, read.status}};
-      return {std::bit_cast<std::uint32_t>(read.value), std::nullopt};
+      const auto read = readFloatInline(text);
+      if (read.status != ReadStatus::ok) {
+        error = ConversionError{NumberReading::floatingPoint, read.status};
+        return false;
+      }
+      slot = std::bit_cast<std::uint32_t>(read.value);
+      return true;
     }
     case ParamType::HASH:
       if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return fromRead(readHexLiteral(text), NumberReading::unsignedInteger);
-      return {nameHash(text), std::nullopt};
+        return fromRead(readHexLiteralInline(text), NumberReading::unsignedInteger);
+      slot = nameHashInline(text);
+      return true;
     case ParamType::CHAR:  // handled by pushArgument; never converted to a number
     case ParamType::INT:
-    default: return fromRead(readSignedDecimal(text), NumberReading::signedInteger);
+    default: return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
   }
+}
+
+}  // namespace
+
+NumberRead<std::int32_t> readSignedDecimal(std::string_view text) {
+  return readSignedDecimalInline(text);
+}
+NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
+  return readUnsignedDecimalInline(text);
+}
+NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
+  return readHexLiteralInline(text);
+}
+NumberRead<float> readFloat(std::string_view text) { return readFloatInline(text); }
+std::uint32_t nameHash(std::string_view text) { return nameHashInline(text); }
+
+SlotConversion convertArgument(std::string_view text, ParamType type,
+                               const PlayerContext& context) {
+  SlotConversion result;
+  ConversionError error;
+  if (!convert(text, type, context.ped, context.player, context.vehicle, result.slot, error))
+    result.error = error;
+  return result;
 }
 
 namespace {
@@ -210,9 +275,10 @@ std::optional<ConversionError> pushArgument(std::string_view text, ParamType typ
     host::nativePush64(reinterpret_cast<std::uintptr_t>(copyText(text)));
     return std::nullopt;
   }
-  const auto converted = convertArgument(text, type, PlayerContext{ped, player, vehicle});
-  if (converted.error) return converted.error;
-  host::nativePush64(converted.slot);
+  std::uint64_t slot = 0;
+  ConversionError error;
+  if (!convert(text, type, ped, player, vehicle, slot, error)) return error;
+  host::nativePush64(slot);
   return std::nullopt;
 }
 

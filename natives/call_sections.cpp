@@ -78,24 +78,29 @@ CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& name
 
 void readCallSections(std::string_view fileText) {
   CallList* target = nullptr;  // none: lines are not calls
-  forEachLine(fileText, [&](std::string_view line) {
-    line = trimBlanks(line);
-    if (line.empty()) return;
+  std::size_t pos = 0;
+  while (pos < fileText.size()) {
+    // With no target only a header line matters (most of the file is catalogue): go straight to
+    // the next one.
+    if (target == nullptr &&
+        (pos = findLineStartingWith(fileText, pos, '[', true)) == fileText.size())
+      break;
+    const auto line = trimBlanks(takeLine(fileText, pos));
+    if (line.empty()) continue;
     if (line.front() == '[') {
       target = selectedList(parseSectionHeader(line));
-      return;
+      continue;
     }
-    if (target == nullptr) return;
     const auto call = parseCallLine(line, names);
-    if (call.kind != CallLineKind::call) return;
+    if (call.kind != CallLineKind::call) continue;
     auto& added = target->emplace_back();
     added.hash = call.hash;
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
-  });
+  }
 }
 
 void readCallSections() {
-  if (const auto text = readConfigFile(configPath)) readCallSections(*text);
+  if (auto& text = configReadBuffer(); readConfigFile(configPath, text)) readCallSections(text);
 }
 
 }  // namespace corvantide

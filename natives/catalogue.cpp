@@ -1,5 +1,9 @@
 #include "natives/catalogue.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 #include "config/config_file.h"
 #include "natives/text.h"
 
@@ -8,19 +12,308 @@ namespace corvantide {
 NativeNameTable names;
 NativeSignatureTable signatures;
 
-ParamType classifyParamType(std::string_view lowerWord) {
-  struct Keyword {
-    std::string_view word;
-    ParamType type;
-  };
-  static constexpr Keyword keywords[] = {
+// --- NativeNameTable ---
+
+namespace {
+
+// Slots for `count` entries: a power of two, at least twice the count.
+std::size_t slotCountFor(std::size_t count) {
+  std::size_t slots = 64;
+  while (slots < count * 2) slots *= 2;
+  return slots;
+}
+
+// A cleared table keeps its storage for the next fill, but not far more than the fill just
+// emptied needed: after a huge file, a normal one must not pay for clearing (and keep) the
+// huge tables. Returns true when the slots were replaced by a smaller, cleared set.
+template <class Slot, class Entries>
+bool shrinkForReuse(std::vector<Slot>& slots, Entries& entries, std::size_t lastSize) {
+  const auto wanted = slotCountFor(lastSize);
+  if (slots.size() <= 4 * wanted) return false;
+  std::vector<Slot>(wanted, 0).swap(slots);
+  if (entries.size() > 2 * lastSize) {
+    entries.resize(2 * lastSize);
+    entries.shrink_to_fit();
+  }
+  return true;
+}
+
+std::uint64_t mix64(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ULL;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ULL;
+  x ^= x >> 32;
+  return x;
+}
+
+}  // namespace
+
+std::uint64_t NativeNameTable::hashName(std::string_view name) {
+  // At most four eight-byte reads at fixed places, no loop: the first sixteen bytes and the last
+  // sixteen (overlapping on short names), which cover a name of up to 32 bytes whole. Longer
+  // names that differ only in the middle share a hash and are told apart by the key compare.
+  // Names are short and no attacker chooses them, so a fast mix will do.
+  const char* bytes = name.data();
+  const auto size = name.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL * (size + 1);
+  if (size >= 16) {
+    h ^= loadWord(bytes) * 0xFF51AFD7ED558CCDULL;
+    h ^= loadWord(bytes + 8) * 0xC4CEB9FE1A85EC53ULL;
+    h ^= loadWord(bytes + size - 16) * 0xD6E8FEB86659FD93ULL;
+    h ^= loadWord(bytes + size - 8) * 0x9FB21C651E98DF25ULL;
+  } else if (size >= 8) {
+    h ^= loadWord(bytes) * 0xFF51AFD7ED558CCDULL;
+    h ^= loadWord(bytes + size - 8) * 0xC4CEB9FE1A85EC53ULL;
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    h ^= word * 0xFF51AFD7ED558CCDULL;
+  }
+  return mix64(h);
+}
+
+NativeNameTable::NativeNameTable(
+    std::initializer_list<std::pair<std::string_view, NativeHash>> entries) {
+  reserve(entries.size());
+  for (const auto& [name, hash] : entries) insert(name, hash, false);
+}
+
+NativeNameTable::NativeNameTable(const NativeNameTable& other)
+    : entries_(other.begin(), other.end()), size_(other.size_), slots_(other.slots_) {}
+
+NativeNameTable& NativeNameTable::operator=(const NativeNameTable& other) {
+  if (this != &other) {
+    entries_.assign(other.begin(), other.end());
+    size_ = other.size_;
+    slots_ = other.slots_;
+  }
+  return *this;
+}
+
+NativeHash& NativeNameTable::at(std::string_view name) {
+  const auto index = indexOf(name);
+  if (index == size_) throw std::out_of_range("NativeNameTable::at: no such name");
+  return entries_[index].second;
+}
+
+const NativeHash& NativeNameTable::at(std::string_view name) const {
+  const auto index = indexOf(name);
+  if (index == size_) throw std::out_of_range("NativeNameTable::at: no such name");
+  return entries_[index].second;
+}
+
+std::size_t NativeNameTable::indexOf(std::string_view name) const {
+  if (slots_.empty()) return size_;
+  const auto h = hashName(name);
+  const auto tag = h >> 32;
+  const auto mask = slots_.size() - 1;
+  for (auto slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
+    const auto entry = slots_[slot];
+    if (entry == 0) return size_;
+    const auto index = static_cast<std::size_t>(entry & 0xFFFFFFFFU) - 1;
+    if ((entry >> 32) == tag && entries_[index].first == name) return index;
+  }
+}
+
+std::pair<NativeNameTable::iterator, bool> NativeNameTable::insert(std::string_view name,
+                                                                   NativeHash hash, bool assign) {
+  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
+  const auto h = hashName(name);
+  const auto tag = h >> 32;
+  const auto mask = slots_.size() - 1;
+  auto slot = static_cast<std::size_t>(h) & mask;
+  for (;; slot = (slot + 1) & mask) {
+    const auto entry = slots_[slot];
+    if (entry == 0) break;
+    const auto index = static_cast<std::size_t>(entry & 0xFFFFFFFFU) - 1;
+    if ((entry >> 32) == tag && entries_[index].first == name) {
+      if (assign) entries_[index].second = hash;
+      return {begin() + index, false};
+    }
+  }
+  if (size_ == entries_.size()) {
+    entries_.emplace_back(std::string(name), hash);
+  } else {
+    entries_[size_].first.assign(name);  // a cleared entry: its capacity is reused
+    entries_[size_].second = hash;
+  }
+  ++size_;
+  slots_[slot] = (tag << 32) | size_;
+  return {end() - 1, true};
+}
+
+void NativeNameTable::rehash(std::size_t slotCount) {
+  slots_.assign(slotCount, 0);
+  const auto mask = slotCount - 1;
+  for (std::size_t index = 0; index < size_; ++index) {
+    const auto h = hashName(entries_[index].first);
+    auto slot = static_cast<std::size_t>(h) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = ((h >> 32) << 32) | (index + 1);
+  }
+}
+
+void NativeNameTable::clear() {
+  if (!shrinkForReuse(slots_, entries_, size_)) std::fill(slots_.begin(), slots_.end(), 0);
+  size_ = 0;
+}
+
+void NativeNameTable::reserve(std::size_t count) {
+  entries_.reserve(count);
+  const auto slotCount = std::max(slots_.size(), slotCountFor(count));
+  if (slotCount != slots_.size()) rehash(slotCount);
+}
+
+bool operator==(const NativeNameTable& a, const NativeNameTable& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [name, hash] : a) {
+    const auto found = b.find(name);
+    if (found == b.end() || found->second != hash) return false;
+  }
+  return true;
+}
+
+// --- NativeSignatureTable ---
+
+NativeSignatureTable::NativeSignatureTable(const NativeSignatureTable& other)
+    : entries_(other.begin(), other.end()), size_(other.size_), slots_(other.slots_) {}
+
+NativeSignatureTable& NativeSignatureTable::operator=(const NativeSignatureTable& other) {
+  if (this != &other) {
+    entries_.assign(other.begin(), other.end());
+    size_ = other.size_;
+    slots_ = other.slots_;
+  }
+  return *this;
+}
+
+NativeSignature& NativeSignatureTable::at(NativeHash hash) {
+  const auto index = indexOf(hash);
+  if (index == size_) throw std::out_of_range("NativeSignatureTable::at: no such hash");
+  return entries_[index].second;
+}
+
+const NativeSignature& NativeSignatureTable::at(NativeHash hash) const {
+  const auto index = indexOf(hash);
+  if (index == size_) throw std::out_of_range("NativeSignatureTable::at: no such hash");
+  return entries_[index].second;
+}
+
+std::pair<NativeSignatureTable::iterator, bool> NativeSignatureTable::insert(NativeHash hash) {
+  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
+  const auto mask = slots_.size() - 1;
+  auto slot = slotOf(hash, mask);
+  for (;; slot = (slot + 1) & mask) {
+    const auto entry = slots_[slot];
+    if (entry == 0) break;
+    if (entries_[entry - 1].first == hash) return {begin() + (entry - 1), false};
+  }
+  if (size_ == entries_.size()) {
+    entries_.emplace_back(hash, NativeSignature{});
+  } else {
+    // A cleared entry: reset to an empty signature, keeping its list's capacity.
+    auto& reused = entries_[size_];
+    reused.first = hash;
+    reused.second.hash = 0;
+    reused.second.params.clear();
+  }
+  ++size_;
+  slots_[slot] = static_cast<std::uint32_t>(size_);
+  return {begin() + (size_ - 1), true};
+}
+
+std::pair<NativeSignatureTable::iterator, bool> NativeSignatureTable::emplace(
+    NativeHash hash, const NativeSignature& signature) {
+  const auto inserted = insert(hash);
+  if (inserted.second) inserted.first->second = signature;
+  return inserted;
+}
+
+std::pair<NativeSignatureTable::iterator, bool> NativeSignatureTable::insert_or_assign(
+    NativeHash hash, const NativeSignature& signature) {
+  const auto inserted = insert(hash);
+  inserted.first->second = signature;
+  return inserted;
+}
+
+void NativeSignatureTable::rehash(std::size_t slotCount) {
+  slots_.assign(slotCount, 0);
+  const auto mask = slotCount - 1;
+  for (std::size_t index = 0; index < size_; ++index) {
+    auto slot = slotOf(entries_[index].first, mask);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(index + 1);
+  }
+}
+
+void NativeSignatureTable::clear() {
+  if (!shrinkForReuse(slots_, entries_, size_)) std::fill(slots_.begin(), slots_.end(), 0);
+  size_ = 0;
+}
+
+void NativeSignatureTable::reserve(std::size_t count) {
+  entries_.reserve(count);
+  const auto slotCount = std::max(slots_.size(), slotCountFor(count));
+  if (slotCount != slots_.size()) rehash(slotCount);
+}
+
+namespace {
+
+// A word of up to seven bytes as one number, its length in the top byte, so that comparing two
+// words is comparing two numbers.
+constexpr std::uint64_t packWord(std::string_view word) {
+  std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+  return key;
+}
+
+constexpr std::size_t longestKeyword = 7;  // "vehicle"
+
+// The nine keywords by a perfect hash of their packed form: one multiplication and one compare
+// instead of a chain of comparisons that mispredicts on the mixed kinds of a parameter list.
+constexpr std::uint64_t keywordMultiplier = 0x8A6A4F03E0569B85ULL;
+constexpr std::size_t keywordSlot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * keywordMultiplier) >> 60);
+}
+struct KeywordSlot {
+  std::uint64_t key = 0;  // 0 is no word's key (a word's length byte is never 0 here)
+  ParamType type = ParamType::INT;
+};
+constexpr auto keywordSlots = [] {
+  struct Table {
+    KeywordSlot slots[16];
+  } table{};
+  constexpr std::pair<std::string_view, ParamType> keywords[] = {
       {"int", ParamType::INT},     {"entity", ParamType::ENTITY}, {"bool", ParamType::BOOL},
       {"float", ParamType::FLOAT}, {"const", ParamType::CHAR},    {"hash", ParamType::HASH},
       {"ped", ParamType::PED},     {"player", ParamType::PLAYER}, {"vehicle", ParamType::VEHICLE},
   };
-  for (const auto& keyword : keywords)
-    if (keyword.word == lowerWord) return keyword.type;
-  return ParamType::INT;
+  for (const auto& [word, type] : keywords) {
+    auto& slot = table.slots[keywordSlot(packWord(word))];
+    if (slot.key != 0) throw "two keywords share a slot: choose another multiplier";
+    slot = {packWord(word), type};
+  }
+  return table;
+}();
+
+}  // namespace
+
+namespace {
+
+// The kind for a packed lower-case word of at most seven bytes.
+ParamType classifyPackedWord(std::uint64_t key) {
+  const auto& slot = keywordSlots.slots[keywordSlot(key)];
+  return slot.key == key ? slot.type : ParamType::INT;  // every other word is INT
+}
+
+}  // namespace
+
+ParamType classifyParamType(std::string_view lowerWord) {
+  if (lowerWord.empty() || lowerWord.size() > longestKeyword) return ParamType::INT;
+  return classifyPackedWord(packWord(lowerWord));
 }
 
 ParamType paramTypeOf(std::string_view declaration) {
@@ -31,9 +324,95 @@ ParamType paramTypeOf(std::string_view declaration) {
   return classifyParamType(std::string_view(lower, word.size()));
 }
 
+namespace {
+
+// Moves `p` to the next comma, or to `end`.
+void skipToComma(const char*& p, const char* end) {
+  if constexpr (wordReadsAreUsable) {
+    for (; end - p >= 8; p += 8) {
+      if (const auto commas = bytesEqualMask(loadWord(p), ',')) {
+        p += firstMarkedByte(commas);
+        return;
+      }
+    }
+  }
+  while (p != end && *p != ',') ++p;
+}
+
+// The kind of the piece that starts at `p` (not at a blank or a comma), byte by byte; moves `p`
+// to the comma that ends the piece, or to `end`. The word ends at the first space only ("int\tx"
+// is one, unknown, word), or with the piece, whose trailing tabs are then trimmed off it.
+ParamType readPieceKind(const char*& p, const char* end) {
+  std::uint64_t key = 0;
+  std::size_t length = 0;
+  std::size_t untilLastNonTab = 0;
+  for (; p != end && *p != ' ' && *p != ','; ++p) {
+    if (length < longestKeyword)
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(asciiLower(*p))) << (8 * length);
+    ++length;
+    if (*p != '\t') untilLastNonTab = length;
+  }
+  // A space ends the word, unless only blanks follow it in the piece: then they and the tabs
+  // before them are the piece's trailing blanks, trimmed off.
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  if (p == end || *p == ',') {
+    length = untilLastNonTab;
+    if (length < 8) key &= (std::uint64_t{1} << (8 * length)) - 1;
+  } else {
+    skipToComma(p, end);  // the word ended at a space; the rest of the piece is not looked at
+  }
+  return length > longestKeyword
+             ? ParamType::INT
+             : classifyPackedWord(key | static_cast<std::uint64_t>(length) << 56);
+}
+
+// The same eight bytes at once, when eight are left and no tab could be trimmed off the word;
+// false (and `p` unchanged) otherwise.
+bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
+  if constexpr (!wordReadsAreUsable) {
+    return false;
+  } else {
+    if (end - p < 8) return false;
+    const auto word = loadWord(p);
+    const auto stops = bytesEqualMask(word, ' ') | bytesEqualMask(word, ',');
+    const auto tabs = bytesEqualMask(word, '\t');
+    if (stops == 0) {
+      if (tabs != 0) return false;  // trailing tabs of the piece might shorten the word
+      kind = ParamType::INT;        // eight bytes or more: no keyword is that long
+      p += 8;
+    } else {
+      const auto length = firstMarkedByte(stops);
+      const auto wordBytes = (std::uint64_t{1} << (8 * length)) - 1;
+      if ((tabs & wordBytes) != 0) return false;  // trailing tabs of the piece, maybe
+      kind = classifyPackedWord((asciiLowerWord(word) & wordBytes) |
+                                static_cast<std::uint64_t>(length) << 56);
+      p += length;
+    }
+    skipToComma(p, end);
+    return true;
+  }
+}
+
+}  // namespace
+
 void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
-  forEachParamDeclaration(
-      paramText, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
+  // The same as paramTypeOf for each declaration of forEachParamDeclaration (the pieces between
+  // commas, trimmed of spaces and tabs, empty ones skipped), but in one pass over the text, since
+  // this runs for every catalogue line of every load. tests/fast_readers_test.cpp holds the two
+  // readings to each other.
+  const char* p = paramText.data();
+  const char* const end = p + paramText.size();
+  while (p != end) {
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) break;
+    if (*p != ',') {
+      ParamType kind;
+      if (!readPieceKindByWord(p, end, kind)) kind = readPieceKind(p, end);
+      params.push_back(kind);
+      if (p == end) break;
+    }
+    ++p;  // the comma
+  }
 }
 
 HashText readHashText(std::string_view text) {
@@ -47,11 +426,26 @@ HashText readHashText(std::string_view text) {
     i += 2;
   HashText result;
   const auto digitsStart = i;
-  bool overflow = false;
+  std::uint64_t overflow = 0;
+  // Eight digits at a time while eight bytes are left (a catalogue hash is sixteen digits): the
+  // eight look-ups do not wait on each other. A chunk with a non-digit is read again one by one.
+  while (text.size() - i >= 8) {
+    int invalid = 0;
+    std::uint64_t chunk = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const int digit = hexDigitValue(text[i + k]);
+      invalid |= digit;
+      chunk |= static_cast<std::uint64_t>(digit & 15) << (28 - 4 * k);
+    }
+    if (invalid < 0) break;
+    overflow |= result.value >> 32;  // eight digits more would push bits out
+    result.value = (result.value << 32) | chunk;
+    i += 8;
+  }
   for (; i < text.size(); ++i) {
     const int digit = hexDigitValue(text[i]);
     if (digit < 0) break;
-    if (result.value >> 60) overflow = true;
+    overflow |= result.value >> 60;  // a digit more would push bits out
     result.value = (result.value << 4) | static_cast<unsigned>(digit);
   }
   if (i == digitsStart) return {0, HashTextStatus::noDigits};
@@ -97,23 +491,54 @@ CatalogueLine parseCatalogueLine(std::string_view line) {
 }
 
 void readNativeCatalogue(std::string_view fileText) {
-  forEachLine(fileText, [](std::string_view line) {
-    const auto entry = parseCatalogueLine(line);
-    if (entry.kind != CatalogueLineKind::entry) return;  // a bad hash skips just this line
-    const auto hash = entry.hash.value;
-    if (auto found = names.find(entry.name); found != names.end())
-      found->second = hash;
-    else
-      names.emplace(entry.name, hash);
+  // Room for about one entry per 64 bytes of file (the default file has one per 77), so a first
+  // load does not grow the tables step by step, touching fresh memory at every step.
+  names.reserve(names.size() + fileText.size() / 64);
+  signatures.reserve(signatures.size() + fileText.size() / 64);
+  const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
+    names.insert_or_assign(name, hash);
     auto& signature = signatures[hash];  // a hash defined again is replaced whole
     signature.hash = hash;
     signature.params.clear();
-    readParamList(entry.paramText, signature.params);
+    readParamList(paramText, signature.params);
+  };
+  // A bad hash skips just its own line.
+  constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries
+  if (fileText.size() <= cachedTables) {
+    forEachLine(fileText, [&](std::string_view line) {
+      const auto entry = parseCatalogueLine(line);
+      if (entry.kind == CatalogueLineKind::entry)
+        add(entry.name, entry.paramText, entry.hash.value);
+    });
+    return;
+  }
+  // Larger files make tables that do not fit in the caches, where each entry's slots lie anywhere
+  // in memory: each entry is added a few entries after it is read, in the same order (so the
+  // last entry for a name or a hash still wins), and its slots are fetched meanwhile.
+  struct Pending {
+    std::string_view name;
+    std::string_view paramText;
+    NativeHash hash = 0;
+  };
+  constexpr std::size_t depth = 8;
+  Pending pending[depth];
+  std::size_t read = 0;
+  forEachLine(fileText, [&](std::string_view line) {
+    const auto entry = parseCatalogueLine(line);
+    if (entry.kind != CatalogueLineKind::entry) return;
+    names.prefetch(entry.name);
+    signatures.prefetch(entry.hash.value);
+    auto& slot = pending[read % depth];
+    if (read >= depth) add(slot.name, slot.paramText, slot.hash);
+    slot = {entry.name, entry.paramText, entry.hash.value};
+    ++read;
   });
+  for (auto next = read > depth ? read - depth : 0; next < read; ++next)
+    add(pending[next % depth].name, pending[next % depth].paramText, pending[next % depth].hash);
 }
 
 void readNativeCatalogue() {
-  if (const auto text = readConfigFile(configPath)) readNativeCatalogue(*text);
+  if (auto& text = configReadBuffer(); readConfigFile(configPath, text)) readNativeCatalogue(text);
 }
 
 }  // namespace corvantide

@@ -8,6 +8,8 @@
 #           (end to end in a Windows process) and the player zip
 #   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
 #   fuzz    a smoke run of every libFuzzer target (scripts/fuzz.sh, about a minute of fuzzing)
+#   bench   the benchmark programs built (optimized, warnings as errors) and run once, briefly:
+#           they must run and report; the figures themselves come from scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +25,7 @@ stage_ci() { scripts/install-deps.sh core && preset_stage ci; }
 stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
 stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
+stage_bench() { scripts/bench.sh --quick; }
 
 # Valgrind must see no error: the simulator's default scenario in a fresh scratch folder (where
 # it writes and loads the default file), and the tests that run the script on its fiber. The
@@ -44,7 +47,7 @@ stage_valgrind() {
 stage_fuzz() { scripts/fuzz.sh 8; }
 
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows valgrind fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows valgrind fuzz bench)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"

@@ -1,12 +1,19 @@
 // File operations of the host seam on POSIX systems.
+#include "platform/sim/posix_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
-#include "platform/sim/posix_files.h"
+#include "config/config_file.h"
+
+namespace corvantide {
+const std::string configPath = "./Corvantide.ini";
+}  // namespace corvantide
 
 namespace corvantide::posix {
 

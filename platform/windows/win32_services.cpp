@@ -1,7 +1,14 @@
 // The Win32 half of the host seam: keys, keyboard layout, tick count and files, all through the
 // ordinary import table.
+#include <string>
+
+#include "config/config_file.h"
 #include "platform/windows/win32.h"
 #include "runtime/host.h"
+
+namespace corvantide {
+const std::string configPath = ".\\Corvantide.ini";
+}  // namespace corvantide
 
 namespace corvantide::host {
 

@@ -13,10 +13,12 @@ namespace {
 
 std::atomic<std::int64_t> liveBytes{0};
 std::atomic<std::int64_t> liveBlocks{0};
+std::atomic<std::size_t> allocations{0};
 
 void* allocate(std::size_t size) noexcept {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block != nullptr) {
+    ++allocations;
     liveBytes += static_cast<std::int64_t>(malloc_usable_size(block));
     ++liveBlocks;
   }
@@ -52,5 +54,6 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { release(bl
 namespace corvantide::test {
 
 HeapUse heapInUse() { return {liveBytes.load(), liveBlocks.load()}; }
+std::size_t allocationCount() { return allocations.load(); }
 
 }  // namespace corvantide::test

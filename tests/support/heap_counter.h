@@ -1,6 +1,7 @@
 #pragma once
 // Live heap use of the whole test program, counted by replacing the global operator new and
 // delete. Link heap_counter.cpp into a test executable of its own to use it.
+#include <cstddef>
 #include <cstdint>
 
 namespace corvantide::test {
@@ -12,5 +13,8 @@ struct HeapUse {
 };
 
 HeapUse heapInUse();
+
+// Allocations made through any form of operator new since the program started.
+std::size_t allocationCount();
 
 }  // namespace corvantide::test

@@ -1,0 +1,217 @@
+// Load: loadConfiguration on the default file (already present) against three plain getline
+// passes over the same file, inih parsing it once with a handler that does nothing, and the
+// floor of reading its bytes three times.
+#include <benchmark/benchmark.h>
+#include <ini.h>
+#include <time.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "config/config_file.h"
+#include "config/default_file.h"
+#include "config/loader.h"
+#include "config/settings.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "natives/text.h"
+
+namespace corvantide::bench {
+namespace {
+
+void loadConfigurationRun(benchmark::State& state) {
+  loadConfiguration();  // untimed: after the parts below the tables may need to settle
+  for (auto _ : state) loadConfiguration();
+  if (names.size() != 6673) state.SkipWithError("the default file did not load whole");
+}
+BENCHMARK(loadConfigurationRun)->Name("load/loadConfiguration")->Unit(benchmark::kMicrosecond);
+
+// The three reads done the obvious way: a stream per pass, one getline per line.
+void getlineThreePasses(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::ifstream in(configPath);
+      std::string line;
+      std::size_t bytes = 0;
+      while (std::getline(in, line)) bytes += line.size();
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+}
+BENCHMARK(getlineThreePasses)->Name("load/getlineThreePasses")->Unit(benchmark::kMicrosecond);
+
+int ignoreEntry(void*, const char*, const char*, const char*) { return 1; }
+
+void inihSinglePass(benchmark::State& state) {
+  for (auto _ : state) {
+    // Lines without "=" (call lines) count as errors for inih; it carries on past them.
+    const int result = ini_parse(configPath.c_str(), ignoreEntry, nullptr);
+    if (result < 0) state.SkipWithError("inih could not open the file");
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(inihSinglePass)->Name("load/inihSinglePass")->Unit(benchmark::kMicrosecond);
+
+// The floor: open, read every byte, close, three times, with no parsing.
+void readBytesThreeTimes(benchmark::State& state) {
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::FILE* file = std::fopen(configPath.c_str(), "rb");
+      if (file == nullptr) {
+        state.SkipWithError("cannot open the file");
+        break;
+      }
+      std::size_t bytes = 0;
+      while (const auto got = std::fread(buffer.data(), 1, buffer.size(), file)) bytes += got;
+      std::fclose(file);
+      benchmark::DoNotOptimize(bytes);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+}
+BENCHMARK(readBytesThreeTimes)->Name("load/readBytesThreeTimes")->Unit(benchmark::kMicrosecond);
+
+// The first load in a fresh process, as at script start: the tables and the read buffer start
+// empty, so the load also pays for fresh memory (page faults). Each iteration runs this program
+// again as `--cold CASE` in the scratch folder; the child times its single run in process CPU
+// time (user and system) and prints it.
+std::string selfPath;
+
+double processCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+void coldRun(benchmark::State& state, const char* what) {
+  const auto command = "'" + selfPath + "' --cold " + what;
+  for (auto _ : state) {
+    double ns = -1;
+    if (std::FILE* child = ::popen(command.c_str(), "r")) {
+      if (std::fscanf(child, "%lf", &ns) != 1) ns = -1;
+      if (::pclose(child) != 0) ns = -1;
+    }
+    if (ns < 0) {
+      state.SkipWithError("the child run failed");
+      break;
+    }
+    state.SetIterationTime(ns * 1e-9);
+  }
+}
+BENCHMARK_CAPTURE(coldRun, load, "load")
+    ->Name("load/cold/loadConfiguration")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(coldRun, getline, "getline")
+    ->Name("load/cold/getlineThreePasses")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(coldRun, inih, "inih")
+    ->Name("load/cold/inihSinglePass")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+
+// One cold run in this (fresh) process; prints its CPU time in ns.
+int coldChild(std::string_view what) {
+  const auto start = processCpuNs();
+  if (what == "load") {
+    loadConfiguration();
+    if (names.size() != 6673) return 1;
+  } else if (what == "getline") {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::ifstream in(configPath);
+      std::string line;
+      std::size_t bytes = 0;
+      while (std::getline(in, line)) bytes += line.size();
+      benchmark::DoNotOptimize(bytes);
+    }
+  } else if (what == "inih") {
+    if (ini_parse(configPath.c_str(), ignoreEntry, nullptr) < 0) return 1;
+  } else {
+    return 2;
+  }
+  std::printf("%.0f\n", processCpuNs() - start);
+  return 0;
+}
+
+// The parts of one load, each on the file already read into memory, to show where time goes.
+void partReadFile(benchmark::State& state) {
+  std::string text;
+  for (auto _ : state) {
+    readConfigFile(configPath, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(partReadFile)->Name("load/part/readConfigFile")->Unit(benchmark::kMicrosecond);
+
+void partSplitLines(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    forEachLine(text, [&](std::string_view line) { lines += line.size(); });
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(partSplitLines)->Name("load/part/forEachLine")->Unit(benchmark::kMicrosecond);
+
+void partSettings(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) benchmark::DoNotOptimize(readSettings(text));
+}
+BENCHMARK(partSettings)->Name("load/part/readSettings")->Unit(benchmark::kMicrosecond);
+
+void partCatalogue(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) {
+    names.clear();
+    signatures.clear();
+    readNativeCatalogue(text);
+  }
+}
+BENCHMARK(partCatalogue)->Name("load/part/readNativeCatalogue")->Unit(benchmark::kMicrosecond);
+
+void partCallSections(benchmark::State& state) {
+  const auto text = readConfigFile(configPath).value_or("");
+  for (auto _ : state) {
+    loopList.clear();
+    for (auto& lists : onceLists)
+      for (auto& list : lists) list.clear();
+    readCallSections(text);
+  }
+}
+BENCHMARK(partCallSections)->Name("load/part/readCallSections")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace corvantide::bench
+
+int main(int argc, char** argv) {
+  using namespace corvantide;
+  if (argc == 3 && std::string_view(argv[1]) == "--cold") return bench::coldChild(argv[2]);
+  bench::selfPath = std::filesystem::canonical("/proc/self/exe").string();
+  bench::ScratchFolder folder("load");
+  writeDefaultConfiguration();
+  return bench::runAndReport(
+      argc, argv,
+      {
+          {"loadConfiguration / three getline passes", "load/loadConfiguration",
+           "load/getlineThreePasses", 1.0},
+          {"loadConfiguration / inih single pass", "load/loadConfiguration", "load/inihSinglePass",
+           1.0},
+          {"loadConfiguration / floor (bytes read 3x)", "load/loadConfiguration",
+           "load/readBytesThreeTimes"},
+          {"three getline passes / floor", "load/getlineThreePasses", "load/readBytesThreeTimes"},
+          {"inih single pass / floor", "load/inihSinglePass", "load/readBytesThreeTimes"},
+          {"first load in a fresh process / three getline passes there",
+           "load/cold/loadConfiguration", "load/cold/getlineThreePasses", 0, 1, true},
+          {"first load in a fresh process / inih single pass there", "load/cold/loadConfiguration",
+           "load/cold/inihSinglePass", 0, 1, true},
+      });
+}

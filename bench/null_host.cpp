@@ -1,0 +1,33 @@
+// The host seam bound to a host whose operations do nothing, for the benchmarks: native calls
+// cost only the call itself, so a measured figure is the plugin's own work. File operations are
+// the real POSIX ones (platform/sim/posix_files.h).
+#include <cstdint>
+
+#include "platform/sim/posix_files.h"
+#include "runtime/host.h"
+
+namespace corvantide::host {
+
+namespace {
+std::uint64_t resultSlot = 0;  // every native answers 0
+}  // namespace
+
+void scriptWait(std::uint32_t) {}
+void nativeInit(std::uint64_t) {}
+void nativePush64(std::uint64_t) {}
+std::uint64_t* nativeCall() { return &resultSlot; }
+
+std::int16_t asyncKeyState(std::uint32_t) { return 0; }
+std::int16_t keyScan(char c) {
+  // A US layout: letters are their capital's code, as the simulated host answers.
+  if (c >= 'a' && c <= 'z') return static_cast<std::int16_t>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<std::int16_t>(0x100 | c);
+  if (c >= '0' && c <= '9') return static_cast<std::int16_t>(c);
+  return -1;
+}
+std::uint32_t tickCount() { return 0; }
+
+FileState fileState(const char* path) { return posix::fileState(path); }
+bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
+
+}  // namespace corvantide::host

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (Google Benchmark, against a host whose operations do nothing)
+# and prints, per program, each comparison as a ratio of two figures measured in the same run.
+# Usage: scripts/bench.sh [--quick] [program...]   (programs: load frame default-file scaling)
+#   --quick   one short repetition each: checks that the programs run, measures nothing
+#   BENCH_REPETITIONS (default 10) repetitions, interleaved at random across each program's
+#   benchmarks; the tables give the median of the repetitions (and the ratio of the minimums).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j2 >/dev/null
+
+quick=false
+if [ "${1:-}" = "--quick" ]; then quick=true; shift; fi
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=(load frame default-file scaling)
+
+if $quick; then
+  flags=(--benchmark_repetitions=1 --benchmark_min_time=0.01)
+else
+  flags=(--benchmark_repetitions="${BENCH_REPETITIONS:-10}" --benchmark_enable_random_interleaving=true
+         --benchmark_min_time=0.2)
+fi
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'),"\
+     "load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+for program in "${programs[@]}"; do
+  echo "=== $program ==="
+  log=build/bench/$program.log
+  extra=()
+  # Sizes run one after the other: interleaving them would time the growing and shrinking of the
+  # tables between sizes rather than the load of each.
+  [ "$program" = scaling ] && ! $quick && extra=(--benchmark_enable_random_interleaving=false)
+  build/bench/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" >"$log"
+  # The ratio tables follow the per-run lines; the full output stays in the log.
+  sed -n '/^| /,$p' "$log"
+done
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

@@ -1,0 +1,315 @@
+// The readers take shortcuts for speed: eight bytes at a time, a jump to the next section header,
+// short decimals without the general float reader, a perfect hash for the type keywords. Each is
+// checked here against the plain reading its rule describes, on many generated inputs built
+// from the pieces that matter to that rule (blanks, tabs, commas, CRs, keywords in any case).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "exec/conversion.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "natives/text.h"
+#include "tests/support/scratch_dir.h"
+
+namespace corvantide {
+namespace {
+
+std::mt19937 random(7);  // fixed: a failure repeats
+
+std::string pick(const std::vector<std::string>& pool) {
+  return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+}
+
+// A text of `count` pieces drawn from `pool`.
+std::string compose(const std::vector<std::string>& pool, std::size_t maxCount) {
+  std::string text;
+  const auto count = std::uniform_int_distribution<std::size_t>(0, maxCount)(random);
+  for (std::size_t i = 0; i < count; ++i) text += pick(pool);
+  return text;
+}
+
+// --- The plain readings ---
+
+ParamType plainKind(std::string_view lowerWord) {
+  const std::pair<std::string_view, ParamType> keywords[] = {
+      {"int", ParamType::INT},     {"entity", ParamType::ENTITY}, {"bool", ParamType::BOOL},
+      {"float", ParamType::FLOAT}, {"const", ParamType::CHAR},    {"hash", ParamType::HASH},
+      {"ped", ParamType::PED},     {"player", ParamType::PLAYER}, {"vehicle", ParamType::VEHICLE},
+  };
+  for (const auto& [word, kind] : keywords)
+    if (word == lowerWord) return kind;
+  return ParamType::INT;
+}
+
+// The parameter rule as the checker applies it, declaration by declaration.
+std::vector<ParamType> plainParamList(std::string_view text) {
+  std::vector<ParamType> params;
+  forEachParamDeclaration(
+      text, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
+  return params;
+}
+
+HashText plainHashText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+      hexDigitValue(text[i + 2]) >= 0)
+    i += 2;
+  const auto start = i;
+  NativeHash value = 0;
+  bool overflow = false;
+  for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
+    if (value >> 60) overflow = true;
+    value = value << 4 | static_cast<NativeHash>(hexDigitValue(text[i]));
+  }
+  if (i == start) return {0, HashTextStatus::noDigits};
+  if (overflow) return {0, HashTextStatus::outOfRange};
+  return {negative ? 0 - value : value, HashTextStatus::ok};
+}
+
+NumberRead<float> plainFloat(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  if (first != last && (*first == '+' || *first == '-')) return {0, ReadStatus::invalid};
+  float value = 0;
+  const bool hex = last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+                   (hexDigitValue(first[2]) >= 0 ||
+                    (first[2] == '.' && last - first > 3 && hexDigitValue(first[3]) >= 0));
+  const auto parsed = hex ? std::from_chars(first + 2, last, value, std::chars_format::hex)
+                          : std::from_chars(first, last, value, std::chars_format::general);
+  if (parsed.ec == std::errc::result_out_of_range) return {0, ReadStatus::outOfRange};
+  if (parsed.ec != std::errc{}) return {0, ReadStatus::invalid};
+  return {negative ? -value : value, ReadStatus::ok};
+}
+
+// The settings pass line by line: returns the key name, sets settings.defaultEnabled.
+std::string plainSettings(std::string_view text) {
+  bool inSettings = false;
+  std::string keyName;
+  forEachLine(text, [&](std::string_view line) {
+    const auto parsed = parseSettingsLine(line, inSettings);
+    if (parsed.kind == SettingsLineKind::header) inSettings = parsed.opensSettings;
+    if (parsed.kind == SettingsLineKind::modActivateKey) keyName = parsed.value;
+    if (parsed.kind == SettingsLineKind::defaultEnabled)
+      settings.defaultEnabled = settingIsTrue(parsed.value);
+  });
+  return keyName;
+}
+
+// The call-section reader line by line, into lists of its own (loop list first, then B1..A10).
+std::vector<CallList> plainCallSections(std::string_view text) {
+  std::vector<CallList> lists(41);
+  CallList* target = nullptr;
+  forEachLine(text, [&](std::string_view line) {
+    line = trimBlanks(line);
+    if (line.empty()) return;
+    if (line.front() == '[') {
+      const auto header = parseSectionHeader(line);
+      target = nullptr;
+      if (header.kind == SectionKind::loop) target = &lists[0];
+      if (header.kind == SectionKind::once && header.level >= 1 && header.level <= maxLevel)
+        target = &lists[1 + static_cast<std::size_t>(header.button) * 10 +
+                        static_cast<std::size_t>(header.level - 1)];
+      return;
+    }
+    if (target == nullptr) return;
+    const auto call = parseCallLine(line, names);
+    if (call.kind != CallLineKind::call) return;
+    auto& added = target->emplace_back();
+    added.hash = call.hash;
+    forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
+  });
+  return lists;
+}
+
+std::vector<CallList> currentLists() {
+  std::vector<CallList> lists{loopList};
+  for (const auto& buttonLists : onceLists)
+    for (const auto& list : buttonLists) lists.push_back(list);
+  return lists;
+}
+
+// --- The checks ---
+
+TEST(FastReaders, WordHelpersMatchTheirByteRules) {
+  for (std::size_t lane = 0; lane < 8; ++lane) {
+    for (int value = 0; value < 256; ++value) {
+      char bytes[8];
+      for (auto& b : bytes) b = static_cast<char>(random());
+      bytes[lane] = static_cast<char>(value);
+      const auto word = loadWord(bytes);
+      const auto lowered = asciiLowerWord(word);
+      const auto commas = bytesEqualMask(word, ',');
+      for (std::size_t k = 0; k < 8; ++k) {
+        char lower;
+        std::memcpy(&lower, reinterpret_cast<const char*>(&lowered) + k, 1);
+        ASSERT_EQ(lower, asciiLower(bytes[k])) << "byte " << +bytes[k];
+        ASSERT_EQ((commas >> (8 * k + 7)) & 1, bytes[k] == ',' ? 1u : 0u) << "byte " << +bytes[k];
+        ASSERT_EQ(commas & (0x7FULL << (8 * k)), 0u);
+      }
+    }
+  }
+}
+
+TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
+  const std::vector<std::string> pool = {
+      "int",  "INT",  "float",  "Float",   "BOOL",    "const",  "char*",    "Hash",
+      "Ped",  "peds", "Player", "Vehicle", "VEHICLE", "Entity", "Any*",     "Vector3*",
+      "floa", "x",    "value",  "toggle",  " ",       "  ",     "\t",       "\t\t",
+      ",",    ", ",   " ,",     "\t,",     ",,",      "\r",     "ENTITY\t", "vehicles"};
+  for (int i = 0; i < 20000; ++i) {
+    const auto text = compose(pool, 14);
+    std::vector<ParamType> fast;
+    readParamList(text, fast);
+    ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
+  }
+  for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
+                                "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})
+    EXPECT_EQ(classifyParamType(word), plainKind(word)) << word;
+}
+
+TEST(FastReaders, HashTextsReadDigitByDigit) {
+  const std::vector<std::string> pool = {"0",  "1", "7", "9", "a", "F",  "f", "c", "E",       "0x",
+                                         "0X", "x", "+", "-", " ", "\t", ";", "g", "00000000"};
+  for (int i = 0; i < 20000; ++i) {
+    const auto text = compose(pool, 24);
+    const auto fast = readHashText(text);
+    const auto plain = plainHashText(text);
+    ASSERT_EQ(fast.status, plain.status) << '"' << text << '"';
+    if (plain.status == HashTextStatus::ok) {
+      ASSERT_EQ(fast.value, plain.value) << text;
+    }
+  }
+}
+
+TEST(FastReaders, FloatsMatchTheGeneralReader) {
+  const std::vector<std::string> signs = {"", "", "-", "+", " ", " -", "--"};
+  const std::vector<std::string> digits = {"",   "0",   "1",       "5",       "9",
+                                           "00", "123", "9999999", "16777217"};
+  const std::vector<std::string> tails = {"",  "",   "e",   "e5", "E-3", "e39",  "x",
+                                          ".", ".5", "abc", " ",  "f",   "0x1p3"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = pick(signs) + pick(digits);
+    if (random() % 2) text += "." + pick(digits);
+    text += pick(tails);
+    const auto fast = readFloat(text);
+    const auto plain = plainFloat(text);
+    ASSERT_EQ(fast.status, plain.status) << '"' << text << '"';
+    if (plain.status == ReadStatus::ok) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.value), std::bit_cast<std::uint32_t>(plain.value))
+          << '"' << text << '"';
+    }
+  }
+}
+
+TEST(FastReaders, HeaderJumpsSkipOnlyWhatLineByLineReadingSkips) {
+  test::ScratchDir dir;
+  readNativeCatalogue(" CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\n A()=0xA\n");
+  const std::vector<std::string> lines = {"[Settings]",
+                                          " [Settings]",
+                                          "[Settings",
+                                          "x[Settings]",
+                                          "[HASH_LOOP]",
+                                          "\t [HASH_LOOP]",
+                                          "[HASH_ONCE_B1]",
+                                          "  [HASH_ONCE_A10]",
+                                          "[HASH_ONCE_q1]",
+                                          "[BUILTIN]",
+                                          "\r[HASH_LOOP]",
+                                          "modactivatekey=F9",
+                                          "modactivatekey=G",
+                                          "defaultenabled=true",
+                                          "defaultenabled=false",
+                                          "CLEAR_PED_TASKS(ped)",
+                                          " A()",
+                                          "A(x, y)",
+                                          "[",
+                                          "a[b",
+                                          "",
+                                          " ",
+                                          "\t",
+                                          "\r"};
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    const auto count = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int n = 0; n < count; ++n) text += pick(lines) + (random() % 3 ? "\n" : "\r\n");
+    if (random() % 2) text += pick(lines);  // a last line without its line end
+
+    settings = Settings{};
+    const auto plainKey = plainSettings(text);
+    const bool plainEnabled = settings.defaultEnabled;
+    settings = Settings{};
+    ASSERT_EQ(readSettings(text), plainKey) << text;
+    ASSERT_EQ(settings.defaultEnabled, plainEnabled) << text;
+
+    loopList.clear();
+    for (auto& buttonLists : onceLists)
+      for (auto& list : buttonLists) list.clear();
+    readCallSections(text);
+    ASSERT_EQ(currentLists(), plainCallSections(text)) << text;
+  }
+}
+
+TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
+  // Above 2 MB the reader adds each entry a few entries after reading it; the tables must come
+  // out as from the same lines read in small parts. Names and hashes repeat at short and long
+  // distances, so that the last entry must win across the delay.
+  test::resetPluginState();
+  const std::vector<std::string> params = {"", "int a", "Ped p, float x", "BOOL b, Hash h, ,",
+                                           "const char* t, Vehicle v, Entity e"};
+  std::string text;
+  std::vector<std::size_t> lineStarts;
+  std::vector<std::string> recentNames;
+  std::vector<std::uint64_t> recentHashes;
+  for (int i = 0; text.size() < 3 * 1024 * 1024; ++i) {
+    lineStarts.push_back(text.size());
+    // A quarter of the names and of the hashes repeat one of the last few lines'.
+    const auto name = random() % 4 == 0 && recentNames.size() == 12
+                          ? recentNames[random() % 12]
+                          : "N" + std::to_string(random() % 40000);
+    const std::uint64_t hash = random() % 4 == 0 && recentHashes.size() == 12
+                                   ? recentHashes[random() % 12]
+                                   : random() % 50000;
+    recentNames.push_back(name);
+    recentHashes.push_back(hash);
+    if (recentNames.size() > 12) recentNames.erase(recentNames.begin());
+    if (recentHashes.size() > 12) recentHashes.erase(recentHashes.begin());
+    text += " " + name + "(" + pick(params) + ")=0x" + std::to_string(hash) + "\n";
+    if (i % 1000 == 0) text += "[SECTION]\nnot an entry\n X()=zz\n";
+  }
+  readNativeCatalogue(text);
+  const auto bigNames = names;
+  const auto bigSignatures = signatures;
+
+  test::resetPluginState();
+  const std::size_t parts = 4;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const auto from = lineStarts[lineStarts.size() * part / parts];
+    const auto to =
+        part + 1 == parts ? text.size() : lineStarts[lineStarts.size() * (part + 1) / parts];
+    ASSERT_LT(to - from, 2u * 1024 * 1024);
+    readNativeCatalogue(std::string_view(text).substr(from, to - from));
+  }
+  EXPECT_EQ(bigNames, names);
+  ASSERT_EQ(bigSignatures.size(), signatures.size());
+  for (const auto& [hash, signature] : signatures) {
+    const auto found = bigSignatures.find(hash);
+    ASSERT_NE(found, bigSignatures.end());
+    EXPECT_EQ(found->second.params, signature.params) << hash;
+  }
+}
+
+}  // namespace
+}  // namespace corvantide

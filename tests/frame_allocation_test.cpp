@@ -1,0 +1,121 @@
+// The frame must not allocate in steady state while the loop list has no text arguments: the
+// plugin runs it every frame for hours inside the host. This program replaces the global
+// operator new to count allocations, and binds the host seam to a host that only counts the
+// native operations (files are real).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "config/loader.h"
+#include "exec/conversion.h"
+#include "exec/executor.h"
+#include "natives/call_sections.h"
+#include "platform/sim/posix_files.h"
+#include "runtime/host.h"
+#include "tests/support/heap_counter.h"
+
+namespace corvantide {
+
+namespace {
+struct NativeCounts {
+  std::size_t inits = 0, pushes = 0, calls = 0;
+};
+NativeCounts counts;
+std::uint64_t resultSlot = 0;
+}  // namespace
+
+namespace host {
+void scriptWait(std::uint32_t) {}
+void nativeInit(std::uint64_t) { ++counts.inits; }
+void nativePush64(std::uint64_t) { ++counts.pushes; }
+std::uint64_t* nativeCall() {
+  ++counts.calls;
+  return &resultSlot;
+}
+std::int16_t asyncKeyState(std::uint32_t) { return 0; }
+std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
+std::uint32_t tickCount() { return 0; }
+FileState fileState(const char* path) { return posix::fileState(path); }
+bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
+}  // namespace host
+
+namespace {
+
+// A fresh working folder for the default file, removed afterwards.
+class FrameAllocations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char path[] = "/tmp/corvantide-alloc-XXXXXX";
+    ASSERT_NE(::mkdtemp(path), nullptr);
+    folder_ = path;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    loadConfiguration();  // writes the default file, then loads it
+    ASSERT_EQ(loopList.size(), 3u);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Runs `frames` frames after a first one (which may size what it reuses); returns the
+  // allocations made by those frames.
+  static std::size_t allocationsOver(int frames) {
+    (void)runLoopList();
+    releaseTextArguments();
+    counts = {};
+    const auto before = test::allocationCount();
+    for (int frame = 0; frame < frames; ++frame) {
+      (void)runLoopList();
+      releaseTextArguments();
+    }
+    return test::allocationCount() - before;
+  }
+
+ private:
+  std::filesystem::path folder_, previous_;
+};
+
+TEST_F(FrameAllocations, TheCounterSeesAllocations) {
+  const auto before = test::allocationCount();
+  auto* block = new std::string(100, 'x');  // a heap block of its own, beyond the small buffer
+  EXPECT_GE(test::allocationCount() - before, 2u);
+  delete block;
+}
+
+TEST_F(FrameAllocations, DefaultLoopListAllocatesNothing) {
+  EXPECT_EQ(allocationsOver(1000), 0u);
+  // The frames did run: three calls, each with the three context queries.
+  EXPECT_EQ(counts.calls, 1000u * 3 * 4);
+}
+
+TEST_F(FrameAllocations, MixedArgumentKindsAllocateNothing) {
+  loopList.clear();
+  readCallSections(
+      "[HASH_LOOP]\n"
+      "SET_ENTITY_HEALTH(ped, 200, 0, WEAPON_PISTOL)\n"
+      "SET_ENTITY_COORDS_NO_OFFSET(player, -1034.6, 1e3, 0x1p3, false, TRUE, 1)\n"
+      "GIVE_WEAPON_TO_PED(ped, 0x1B06D571, 250, false, true)\n"
+      "SET_ENTITY_MAX_SPEED(12345, 80.0)\n"
+      "SET_PLAYER_WANTED_LEVEL(player, 0, false)\n");
+  ASSERT_EQ(loopList.size(), 5u);
+  EXPECT_EQ(allocationsOver(1000), 0u);
+  EXPECT_EQ(counts.calls, 1000u * 5 * 4);
+  EXPECT_EQ(counts.pushes, 1000u * (5 * 2 + 4 + 7 + 5 + 2 + 3));
+}
+
+TEST_F(FrameAllocations, AListThatFailsToConvertAllocatesNothing) {
+  loopList.clear();
+  readCallSections("[HASH_LOOP]\nSET_TIME_SCALE(fast)\nSET_CLOCK_TIME(12, 30, 0)\n");
+  ASSERT_EQ(loopList.size(), 2u);
+  ASSERT_TRUE(runLoopList().has_value());
+  EXPECT_EQ(allocationsOver(1000), 0u);
+  EXPECT_EQ(counts.calls, 1000u * 3);  // the context queries of the failing call only
+}
+
+}  // namespace
+}  // namespace corvantide
