@@ -12,8 +12,10 @@
 #include <set>
 
 #include "config/default_file.h"
+#include "config/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
+#include "fuzz/checks/config_check.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "runtime/buttons.h"
@@ -426,6 +428,46 @@ TEST_F(FaultInjection, TheLineEndsOfAFileDoNotChangeWhatItLoads) {
   const auto lf = load(baseFile());
   ASSERT_EQ(lf.first[0].size(), 2u);
   EXPECT_EQ(load(replaceAll(baseFile(), "\n", "\r\n")), lf);
+}
+
+// A catalogue of 60,000 entries (about 2.7 MB) where every name and many hashes are defined
+// twice or more, with calls to some of the names in every list: large enough for the reader's
+// path for tables that do not fit in the caches, where the last entry must still win.
+std::string largeCatalogueFile() {
+  constexpr std::string_view paramLists[] = {
+      "",           "int a", "Ped p, float x", "const char* s", "Hash h, BOOL b, Entity e",
+      "Vehicle v,", "Any* p"};
+  std::string text = "[Settings]\nmodactivatekey=F6\n[CATALOGUE]\n";
+  for (std::uint64_t k = 0; k < 60000; ++k) {
+    text += " NATIVE_" + std::to_string(k % 25000) + "(";
+    text += paramLists[k % std::size(paramLists)];
+    char hash[24];
+    std::snprintf(hash, sizeof hash, ")=0x%016llX\n",
+                  static_cast<unsigned long long>((k % 41000) * 0x9E3779B97F4A7C15ULL));
+    text += hash;
+  }
+  text += "[HASH_LOOP]\nNATIVE_7()\nNATIVE_24999(1, 2, 3)\n";
+  for (const auto button : allButtons)
+    for (int level = 1; level <= maxLevel; ++level)
+      text += std::string("[HASH_ONCE_") + buttonLetter(button) + std::to_string(level) +
+              "]\nNATIVE_" + std::to_string(level * 997 + static_cast<int>(button)) + "(x, 1)\n";
+  return text;
+}
+
+// The whole-file readers take shortcuts for speed; on every file above, and on one large enough
+// for the path for large tables, a load still equals the plain line-by-line reading.
+TEST_F(FaultInjection, FilesLoadExactlyAsTheyReadLineByLine) {
+  auto cases = fileCases();
+  cases.push_back({"a 2.7 MB catalogue, redefinitions", largeCatalogueFile(), {}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir caseDir;
+    test::writeFile(fileName, c.bytes);
+    loadConfiguration();
+    const auto problem = fuzz::checkLoadIsLineByLine(c.bytes, false);
+    EXPECT_FALSE(problem) << *problem;
+  }
+  EXPECT_GT(largeCatalogueFile().size(), 2u * 1024 * 1024);  // past the reader's cached-table size
 }
 
 // --- File-system faults ---

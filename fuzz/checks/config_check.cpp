@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "exec/executor.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "natives/text.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
 
@@ -179,6 +181,81 @@ class TraceWalk {
   std::size_t position_ = 0;
 };
 
+// The plain reading, into standard containers.
+struct LineByLine {
+  std::uint32_t modActivateKey = 0;
+  bool defaultEnabled = false;
+  std::map<std::string, NativeHash, std::less<>> names;
+  std::map<NativeHash, std::vector<ParamType>> signatures;
+  std::array<CallList, 1 + 4 * maxLevel> lists;  // the loop list, then B1..B10, Y1.., X1.., A1..
+};
+
+// Index in LineByLine::lists of a list the plugin selects, or -1 for none.
+int listIndex(const CallList* list) {
+  if (list == &loopList) return 0;
+  for (std::size_t b = 0; b < 4; ++b)
+    for (std::size_t l = 0; l < maxLevel; ++l)
+      if (list == &onceLists[b][l]) return static_cast<int>(1 + b * maxLevel + l);
+  return -1;
+}
+
+std::vector<std::string_view> plainLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto lf = text.find('\n');
+    auto line = text.substr(0, lf);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  }
+  return lines;
+}
+
+LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore) {
+  LineByLine plain;
+  plain.defaultEnabled = defaultEnabledBefore;
+  const auto lines = plainLines(fileBytes);
+  bool inSettings = false;
+  std::string_view keyName;
+  for (const auto line : lines) {
+    const auto parsed = parseSettingsLine(line, inSettings);
+    if (parsed.kind == SettingsLineKind::header) inSettings = parsed.opensSettings;
+    if (parsed.kind == SettingsLineKind::modActivateKey) keyName = parsed.value;
+    if (parsed.kind == SettingsLineKind::defaultEnabled)
+      plain.defaultEnabled = settingIsTrue(parsed.value);
+  }
+  plain.modActivateKey = keyNameToVirtualKey(keyName);
+  for (const auto line : lines) {
+    const auto entry = parseCatalogueLine(line);
+    if (entry.kind != CatalogueLineKind::entry) continue;
+    plain.names[std::string(entry.name)] = entry.hash.value;
+    auto& params = plain.signatures[entry.hash.value];
+    params.clear();
+    forEachParamDeclaration(entry.paramText, [&](std::string_view declaration) {
+      params.push_back(paramTypeOf(declaration));
+    });
+  }
+  const NativeNameTable noNames;  // parseCallLine then gives the name; it is looked up here
+  int target = -1;
+  for (const auto line : lines) {
+    const auto trimmed = trimBlanks(line);
+    if (trimmed.empty()) continue;
+    if (trimmed.front() == '[') {
+      target = listIndex(selectedList(parseSectionHeader(trimmed)));
+      continue;
+    }
+    if (target < 0) continue;
+    const auto call = parseCallLine(trimmed, noNames);
+    if (call.kind == CallLineKind::noParentheses) continue;
+    const auto found = plain.names.find(call.name);
+    if (found == plain.names.end()) continue;
+    auto& added = plain.lists[static_cast<std::size_t>(target)].emplace_back();
+    added.hash = found->second;
+    forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
+  }
+  return plain;
+}
+
 template <class Run>
 std::optional<std::string> runAndCheck(const CallList& list, Run run, const std::string& name) {
   sim::clearTrace();
@@ -190,6 +267,41 @@ std::optional<std::string> runAndCheck(const CallList& list, Run run, const std:
 }
 
 }  // namespace
+
+std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
+                                                 bool defaultEnabledBefore) {
+  const auto plain = readLineByLine(fileBytes, defaultEnabledBefore);
+  if (settings.modActivateKey != plain.modActivateKey)
+    return "on/off key " + std::to_string(settings.modActivateKey) + ", line by line " +
+           std::to_string(plain.modActivateKey);
+  if (settings.defaultEnabled != plain.defaultEnabled)
+    return "defaultenabled differs from the line-by-line reading";
+  if (names.size() != plain.names.size())
+    return "names: " + std::to_string(names.size()) + ", line by line " +
+           std::to_string(plain.names.size());
+  for (const auto& [name, hash] : plain.names) {
+    const auto found = names.find(name);
+    if (found == names.end() || found->second != hash)
+      return "name " + name + " differs from the line-by-line reading";
+  }
+  if (signatures.size() != plain.signatures.size())
+    return "signatures: " + std::to_string(signatures.size()) + ", line by line " +
+           std::to_string(plain.signatures.size());
+  for (const auto& [hash, params] : plain.signatures) {
+    const auto found = signatures.find(hash);
+    if (found == signatures.end() || found->second.params != params)
+      return "the signature of hash " + std::to_string(hash) +
+             " differs from the line-by-line reading";
+  }
+  for (std::size_t i = 0; i < plain.lists.size(); ++i) {
+    const auto& list = i == 0 ? loopList : onceLists[(i - 1) / maxLevel][(i - 1) % maxLevel];
+    if (list != plain.lists[i])
+      return "list " + std::to_string(i) + " (0: loop, then B1..A10) holds " +
+             std::to_string(list.size()) + " calls, line by line " +
+             std::to_string(plain.lists[i].size());
+  }
+  return std::nullopt;
+}
 
 void resetPlugin() {
   sim::resetHost();
@@ -208,6 +320,7 @@ std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {
   }
   resetPlugin();
   loadConfiguration();
+  if (auto problem = checkLoadIsLineByLine(fileBytes, false)) return problem;
   const auto first = snapshot();
   loadConfiguration();
   if (auto problem = compareLoads(first, snapshot())) return problem;

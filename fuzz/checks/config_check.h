@@ -21,7 +21,18 @@ void resetPlugin();
 //   nativeInit, one push per parameter and nativeCall; a run that stops at a conversion error
 //   ends with that call begun (nativeInit and the pushes before the failing argument) and not
 //   invoked, and nothing after it; every pushed slot is the conversion of its argument (text
-//   arguments: the address of a copy of the text) and nothing else reaches the host.
+//   arguments: the address of a copy of the text) and nothing else reaches the host;
+// - the load equals the plain line-by-line reading of the same bytes (checkLoadIsLineByLine);
 std::optional<std::string> checkConfigurationInput(std::string_view fileBytes);
+
+// Compares what a load left (settings, names, signatures, the 41 lists) with the plain reading of
+// `fileBytes`: split at each LF (with a CR right before it dropped), every line passed in file
+// order through the per-line rule functions (parseSettingsLine, parseCatalogueLine,
+// forEachParamDeclaration/paramTypeOf, parseSectionHeader/selectedList, parseCallLine,
+// forEachArgument), into standard maps. The whole-file readers take shortcuts for speed (eight
+// bytes at a time, jumps to the next header, prefetching); this is what they must still equal.
+// `defaultEnabledBefore` is the setting's value before the load.
+std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
+                                                 bool defaultEnabledBefore);
 
 }  // namespace corvantide::fuzz
