@@ -31,15 +31,19 @@ void loadConfigurationRun(benchmark::State& state) {
 BENCHMARK(loadConfigurationRun)->Name("load/loadConfiguration")->Unit(benchmark::kMicrosecond);
 
 // The three reads done the obvious way: a stream per pass, one getline per line.
+void readWithGetlineThreeTimes() {
+  for (int pass = 0; pass < 3; ++pass) {
+    std::ifstream in(configPath);
+    std::string line;
+    std::size_t bytes = 0;
+    while (std::getline(in, line)) bytes += line.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 void getlineThreePasses(benchmark::State& state) {
   for (auto _ : state) {
-    for (int pass = 0; pass < 3; ++pass) {
-      std::ifstream in(configPath);
-      std::string line;
-      std::size_t bytes = 0;
-      while (std::getline(in, line)) bytes += line.size();
-      benchmark::DoNotOptimize(bytes);
-    }
+    readWithGetlineThreeTimes();
   }
 }
 BENCHMARK(getlineThreePasses)->Name("load/getlineThreePasses")->Unit(benchmark::kMicrosecond);
@@ -126,13 +130,7 @@ int coldChild(std::string_view what) {
     loadConfiguration();
     if (names.size() != 6673) return 1;
   } else if (what == "getline") {
-    for (int pass = 0; pass < 3; ++pass) {
-      std::ifstream in(configPath);
-      std::string line;
-      std::size_t bytes = 0;
-      while (std::getline(in, line)) bytes += line.size();
-      benchmark::DoNotOptimize(bytes);
-    }
+    readWithGetlineThreeTimes();
   } else if (what == "inih") {
     if (ini_parse(configPath.c_str(), ignoreEntry, nullptr) < 0) return 1;
   } else {

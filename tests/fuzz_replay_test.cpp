@@ -40,26 +40,27 @@ TEST(FuzzReplay, NumberReadingsAgreeWithTheCLibrary) {
   }
 }
 
-TEST(FuzzReplay, ConfigurationFilesKeepTheInvariants) {
-  const auto files = inputs("config", {"config"});
-  ASSERT_GE(files.size(), 10u);
+// Replays every input of a target through its check, each in a fresh scratch folder.
+template <class Check>
+void replayInScratchFolders(const char* target, std::size_t atLeast, Check check) {
+  const auto files = inputs(target, {target});
+  ASSERT_GE(files.size(), atLeast);
   for (const auto& file : files) {
     const auto bytes = test::readFile(file);
     test::ScratchDir dir;
-    const auto problem = fuzz::checkConfigurationInput(bytes);
+    const auto problem = check(bytes);
     EXPECT_FALSE(problem) << file.filename() << ": " << *problem;
   }
 }
 
+TEST(FuzzReplay, ConfigurationFilesKeepTheInvariants) {
+  replayInScratchFolders(
+      "config", 10, [](const std::string& bytes) { return fuzz::checkConfigurationInput(bytes); });
+}
+
 TEST(FuzzReplay, FrameLoopEventStreamsKeepTheInvariants) {
-  const auto files = inputs("frame_loop", {"frame_loop"});
-  ASSERT_GE(files.size(), 5u);
-  for (const auto& file : files) {
-    const auto bytes = test::readFile(file);
-    test::ScratchDir dir;
-    const auto problem = fuzz::checkFrameEvents(bytes);
-    EXPECT_FALSE(problem) << file.filename() << ": " << *problem;
-  }
+  replayInScratchFolders("frame_loop", 5,
+                         [](const std::string& bytes) { return fuzz::checkFrameEvents(bytes); });
 }
 
 }  // namespace
