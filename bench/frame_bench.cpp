@@ -84,11 +84,11 @@ std::uint32_t low32(const std::uint64_t* slot) {
 
 void runFloor(const std::vector<FloorCall>& calls) {
   for (const auto& call : calls) {
-    host::nativeInit(hashPlayerId);
+    host::nativeInit(playerId.hash);
     const auto player = low32(host::nativeCall());
-    host::nativeInit(hashPlayerPedId);
+    host::nativeInit(playerPedId.hash);
     const auto ped = low32(host::nativeCall());
-    host::nativeInit(hashGetVehiclePedIsIn);
+    host::nativeInit(getVehiclePedIsIn.hash);
     host::nativePush64(ped);
     host::nativePush64(0);
     const auto vehicle = low32(host::nativeCall());

@@ -21,9 +21,9 @@ std::uint32_t callForHandle(NativeHash hash) {
 
 PlayerContext fetchPlayerContext() {
   PlayerContext context;
-  context.player = callForHandle(hashPlayerId);
-  context.ped = callForHandle(hashPlayerPedId);
-  host::nativeInit(hashGetVehiclePedIsIn);
+  context.player = callForHandle(playerId.hash);
+  context.ped = callForHandle(playerPedId.hash);
+  host::nativeInit(getVehiclePedIsIn.hash);
   host::nativePush64(context.ped);
   host::nativePush64(0);  // includeEntering: false
   context.vehicle = low32(host::nativeCall());

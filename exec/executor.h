@@ -6,6 +6,7 @@
 
 #include "exec/conversion.h"
 #include "natives/call_sections.h"
+#include "runtime/fixed_natives.h"
 
 namespace corvantide {
 
@@ -18,11 +19,6 @@ struct CallFailure {
   ConversionError error;
 };
 using RunResult = std::optional<CallFailure>;
-
-// Fixed natives the plugin calls by hash.
-inline constexpr NativeHash hashPlayerId = 0x4F8644AF03D0E0D6;
-inline constexpr NativeHash hashPlayerPedId = 0xD80958FC74E988A6;
-inline constexpr NativeHash hashGetVehiclePedIsIn = 0x9A9112A0FE9A4713;
 
 // Runs each call of `list` in order; stops at the first conversion error and returns it.
 [[nodiscard]] RunResult runCallList(const CallList& list);

@@ -13,6 +13,16 @@ CallList& onceList(Button button, int level) {
   return onceLists[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)];
 }
 
+std::string listName(ListId id) {
+  return id.loop ? std::string("[HASH_LOOP]") : "[HASH_ONCE_" + listTag(id) + "]";
+}
+
+std::string listTag(ListId id) {
+  return id.loop ? std::string("loop") : buttonLetter(id.button) + std::to_string(id.level);
+}
+
+CallList& callList(ListId id) { return id.loop ? loopList : onceList(id.button, id.level); }
+
 SectionHeader parseSectionHeader(std::string_view header) {
   SectionHeader result;
   if (header == "[HASH_LOOP]") {

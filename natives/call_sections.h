@@ -36,6 +36,46 @@ extern std::array<std::array<CallList, maxLevel>, 4> onceLists;
 // Returns the once-list of a button and a level from 1 to 10.
 CallList& onceList(Button button, int level);
 
+// Names one of the 41 call lists: the loop list, or the once-list of a button and a level from
+// 1 to 10.
+struct ListId {
+  bool loop = true;
+  Button button = Button::B;
+  int level = 0;  // once-lists: 1 to 10
+  bool operator==(const ListId&) const = default;
+};
+inline constexpr std::size_t callListCount = 1 + 4 * maxLevel;
+inline constexpr ListId loopListId{};
+constexpr ListId onceListId(Button button, int level) { return ListId{false, button, level}; }
+
+// Position of a list among the 41: the loop list 0, then B1..B10, Y1..Y10, X1..X10, A1..A10.
+constexpr std::size_t listIndex(ListId id) {
+  return id.loop ? 0
+                 : 1 + static_cast<std::size_t>(id.button) * maxLevel +
+                       static_cast<std::size_t>(id.level - 1);
+}
+constexpr ListId listAt(std::size_t index) {
+  if (index == 0) return loopListId;
+  return onceListId(static_cast<Button>((index - 1) / maxLevel),
+                    static_cast<int>((index - 1) % maxLevel) + 1);
+}
+
+// The header of a list's section: "[HASH_LOOP]", "[HASH_ONCE_B3]".
+std::string listName(ListId id);
+// The short name of a list: "loop", "B3".
+std::string listTag(ListId id);
+// The list itself.
+CallList& callList(ListId id);
+
+// Calls f(id, list) for each of the 41 lists in listIndex order.
+template <class F>
+void forEachCallList(F&& f) {
+  for (std::size_t index = 0; index < callListCount; ++index) {
+    const auto id = listAt(index);
+    f(id, callList(id));
+  }
+}
+
 // What a section header selects for the call-section reader.
 enum class SectionKind {
   none,          // not a call section

@@ -13,11 +13,9 @@ std::array<std::int32_t, 4> pendingLevels{};
 
 namespace {
 
-constexpr std::uint64_t hashIsControlPressed = 0xF3A21BCD95725A4A;
-
 void pollControl(std::int32_t control) {
   auto& record = buttonStates[control];
-  host::nativeInit(hashIsControlPressed);
+  host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
   host::nativePush64(static_cast<std::uint32_t>(control));
   const auto* result = host::nativeCall();
@@ -35,10 +33,7 @@ void pollControl(std::int32_t control) {
 
 }  // namespace
 
-std::int32_t controlId(Button button) {
-  static constexpr std::int32_t ids[] = {225, 222, 224, 223};  // B, Y, X, A
-  return ids[static_cast<int>(button)];
-}
+std::int32_t controlId(Button button) { return padControlIds[static_cast<std::size_t>(button)]; }
 
 void pollButtons() {
   for (const auto button : {Button::A, Button::B, Button::X, Button::Y})

@@ -171,5 +171,21 @@ TEST_F(CallSections, DefaultFileFillsFourLists) {
   EXPECT_EQ(onceList(Button::B, 1)[0].args, Args{"RADIO_01_CLASS_ROCK"});
 }
 
+// Each list's name is the header that feeds it, and the visit reaches every list once, in order.
+TEST_F(CallSections, ListNamesAreTheHeadersThatFeedThem) {
+  std::size_t visited = 0;
+  forEachCallList([&](ListId id, CallList& list) {
+    EXPECT_EQ(listIndex(id), visited++);
+    EXPECT_EQ(&list, &callList(id));
+    const auto header = parseSectionHeader(listName(id));
+    EXPECT_EQ(selectedList(header), &list) << listName(id);
+  });
+  EXPECT_EQ(visited, callListCount);
+  EXPECT_EQ(listName(loopListId), "[HASH_LOOP]");
+  EXPECT_EQ(listName(onceListId(Button::X, 10)), "[HASH_ONCE_X10]");
+  EXPECT_EQ(listTag(onceListId(Button::Y, 3)), "Y3");
+  EXPECT_EQ(listTag(loopListId), "loop");
+}
+
 }  // namespace
 }  // namespace corvantide

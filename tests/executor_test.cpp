@@ -32,14 +32,14 @@ class Executor : public ::testing::Test {
     sim::controls().vehicle = vehicle;
   }
   static Ops context() {
-    return {init(hashPlayerId),
-            call(hashPlayerId),
-            init(hashPlayerPedId),
-            call(hashPlayerPedId),
-            init(hashGetVehiclePedIsIn),
+    return {init(playerId.hash),
+            call(playerId.hash),
+            init(playerPedId.hash),
+            call(playerPedId.hash),
+            init(getVehiclePedIsIn.hash),
             push(ped),
             push(0),
-            call(hashGetVehiclePedIsIn)};
+            call(getVehiclePedIsIn.hash)};
   }
   static Ops concat(std::initializer_list<Ops> parts) {
     Ops all;
@@ -81,7 +81,7 @@ TEST_F(Executor, ContextIsFetchedAgainForEveryCall) {
   loopList.push_back({clearPedTasks, {"ped"}});
   EXPECT_FALSE(runLoopList());
   const auto ops = test::nativeOps();
-  EXPECT_EQ(std::count(ops.begin(), ops.end(), init(hashPlayerPedId)), 2);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), init(playerPedId.hash)), 2);
 }
 
 TEST_F(Executor, UnusableCallsAreSkippedWithoutAnyHostCall) {

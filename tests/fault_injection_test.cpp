@@ -59,8 +59,8 @@ constexpr NativeHash removeWeapon = 0x4899CB088EDF59B8;  // REMOVE_WEAPON_FROM_P
 // Natives the plugin calls by itself (button polls, subtitles, player context), not from a list.
 bool isPluginNative(NativeHash hash) {
   return hash == 0xF3A21BCD95725A4A || hash == 0xB87A37EEB7FAA67D || hash == 0x6C188BE134E074AA ||
-         hash == 0x9D77056A530643F6 || hash == hashPlayerId || hash == hashPlayerPedId ||
-         hash == hashGetVehiclePedIsIn;
+         hash == 0x9D77056A530643F6 || hash == playerId.hash || hash == playerPedId.hash ||
+         hash == getVehiclePedIsIn.hash;
 }
 
 constexpr std::string_view catalogue =

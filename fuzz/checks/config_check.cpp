@@ -123,14 +123,14 @@ class TraceWalk {
         continue;
       }
       const auto& params = found->second.params;
-      if (!expect(sim::OpKind::nativeInit, hashPlayerId) ||
-          !expect(sim::OpKind::nativeCall, hashPlayerId) ||
-          !expect(sim::OpKind::nativeInit, hashPlayerPedId) ||
-          !expect(sim::OpKind::nativeCall, hashPlayerPedId) ||
-          !expect(sim::OpKind::nativeInit, hashGetVehiclePedIsIn) ||
+      if (!expect(sim::OpKind::nativeInit, playerId.hash) ||
+          !expect(sim::OpKind::nativeCall, playerId.hash) ||
+          !expect(sim::OpKind::nativeInit, playerPedId.hash) ||
+          !expect(sim::OpKind::nativeCall, playerPedId.hash) ||
+          !expect(sim::OpKind::nativeInit, getVehiclePedIsIn.hash) ||
           !expect(sim::OpKind::nativePush64, context.ped) ||
           !expect(sim::OpKind::nativePush64, 0) ||
-          !expect(sim::OpKind::nativeCall, hashGetVehiclePedIsIn) ||
+          !expect(sim::OpKind::nativeCall, getVehiclePedIsIn.hash) ||
           !expect(sim::OpKind::nativeInit, call.hash))
         return fail("call " + std::to_string(index) + ": context queries or nativeInit wrong");
       for (std::size_t arg = 0; arg < params.size(); ++arg) {

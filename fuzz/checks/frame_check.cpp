@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* fileName = "Corvantide.ini";
 constexpr std::uint32_t keyF5 = 0x74, keyF6 = 0x75;
-constexpr std::array<std::int32_t, 4> padControls{225, 222, 224, 223};  // B, Y, X, A
-constexpr NativeHash hashIsControlPressed = 0xF3A21BCD95725A4A;
-constexpr NativeHash hashBeginTextCommandPrint = 0xB87A37EEB7FAA67D;
-constexpr NativeHash hashAddTextComponent = 0x6C188BE134E074AA;
-constexpr NativeHash hashEndTextCommandPrint = 0x9D77056A530643F6;
 
 constexpr std::string_view catalogue =
     "[NATIVES]\n"
@@ -89,9 +84,9 @@ bool validSubtitle(const std::string& text) {
 }
 
 bool isFixedNative(NativeHash hash) {
-  return hash == hashPlayerId || hash == hashPlayerPedId || hash == hashGetVehiclePedIsIn ||
-         hash == hashIsControlPressed || hash == hashBeginTextCommandPrint ||
-         hash == hashAddTextComponent || hash == hashEndTextCommandPrint;
+  return hash == playerId.hash || hash == playerPedId.hash || hash == getVehiclePedIsIn.hash ||
+         hash == isControlPressed.hash || hash == beginTextCommandPrint.hash ||
+         hash == addTextComponentSubstringPlayerName.hash || hash == endTextCommandPrint.hash;
 }
 
 class Driver {
@@ -131,7 +126,7 @@ class Driver {
         return step();
       }
       case 2: {
-        auto& pressed = controls.padPressed[padControls[arg & 3]];
+        auto& pressed = controls.padPressed[padControlIds[arg & 3]];
         pressed = !pressed;
         return step();
       }
@@ -199,7 +194,8 @@ class Driver {
         case sim::OpKind::nativePush64:
           if (!pending_) return "a push with no native begun";
           ++pushes_;
-          if (pendingHash_ == hashAddTextComponent && (!op.hasText || !validSubtitle(op.text)))
+          if (pendingHash_ == addTextComponentSubstringPlayerName.hash &&
+              (!op.hasText || !validSubtitle(op.text)))
             return "subtitle \"" + op.text + "\" is none the plugin shows";
           break;
         case sim::OpKind::nativeCall: {

@@ -30,11 +30,6 @@ namespace corvantide::sim {
 
 namespace {
 
-// Natives whose parameters the host knows to be text even when no catalogue is loaded.
-constexpr NativeHash hashBeginTextCommandPrint = 0xB87A37EEB7FAA67D;
-constexpr NativeHash hashAddTextComponentPlayerName = 0x6C188BE134E074AA;
-constexpr NativeHash hashIsControlPressed = 0xF3A21BCD95725A4A;
-
 struct Host {
   HostControls controls;
   std::vector<HostOp> trace;
@@ -128,8 +123,9 @@ void fiberEntry() {
   yieldToHost(*f);
 }
 
+// The message natives take text even when no catalogue is loaded.
 bool isTextParam(NativeHash hash, std::size_t index) {
-  if (hash == hashBeginTextCommandPrint || hash == hashAddTextComponentPlayerName)
+  if (hash == beginTextCommandPrint.hash || hash == addTextComponentSubstringPlayerName.hash)
     return index == 0;
   const auto found = signatures.find(hash);
   return found != signatures.end() && index < found->second.params.size() &&
@@ -139,11 +135,11 @@ bool isTextParam(NativeHash hash, std::size_t index) {
 std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
   auto& c = state().controls;
   switch (hash) {
-    case hashPlayerId: return c.player;
-    case hashPlayerPedId: return c.ped;
-    case hashGetVehiclePedIsIn:
+    case playerId.hash: return c.player;
+    case playerPedId.hash: return c.ped;
+    case getVehiclePedIsIn.hash:
       return (!args.empty() && static_cast<std::uint32_t>(args[0]) == c.ped) ? c.vehicle : 0;
-    case hashIsControlPressed: {
+    case isControlPressed.hash: {
       if (args.size() < 2) return 0;
       const auto found = c.padPressed.find(static_cast<std::int32_t>(args[1]));
       return found != c.padPressed.end() && found->second ? 1 : 0;

@@ -74,7 +74,7 @@ std::vector<NativeOp> nativeOpsWithoutContext() {
   const auto all = nativeOps();
   std::vector<NativeOp> ops;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == init(hashPlayerId)) {
+    if (all[i] == init(playerId.hash)) {
       i += 7;  // PLAYER_ID, PLAYER_PED_ID, GET_VEHICLE_PED_IS_IN(ped, 0): 8 operations
       continue;
     }

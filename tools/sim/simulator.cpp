@@ -22,11 +22,6 @@ namespace {
 using sim::HostOp;
 using sim::OpKind;
 
-constexpr NativeHash hashBeginTextCommandPrint = 0xB87A37EEB7FAA67D;
-constexpr NativeHash hashAddTextComponent = 0x6C188BE134E074AA;
-constexpr NativeHash hashEndTextCommandPrint = 0x9D77056A530643F6;
-constexpr NativeHash hashIsControlPressed = 0xF3A21BCD95725A4A;
-
 std::string hex(std::uint64_t value, int digits) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "0x%0*" PRIX64, digits, value);
@@ -64,14 +59,11 @@ std::string keyName(std::uint64_t vk) {
   return hex(vk, 2);
 }
 
-const char* buttonOfControl(std::uint64_t control) {
-  switch (control) {
-    case 225: return "B";
-    case 222: return "Y";
-    case 224: return "X";
-    case 223: return "A";
-    default: return "?";
-  }
+std::string buttonOfControl(std::uint64_t control) {
+  for (const auto button : allButtons)
+    if (static_cast<std::uint64_t>(padControlIds[static_cast<std::size_t>(button)]) == control)
+      return std::string(1, buttonLetter(button));
+  return "?";
 }
 
 class Printer {
@@ -181,14 +173,14 @@ class Printer {
     const bool invoked = j < ops.size() && ops[j].kind == OpKind::nativeCall;
     const auto end = invoked ? j + 1 : j;
 
-    if (hash == hashIsControlPressed) {
+    if (hash == isControlPressed.hash) {
       if (options_.verbose && pushes.size() == 2)
-        line(ops[i], std::string("poll ") + buttonOfControl(pushes[1]->value) +
+        line(ops[i], "poll " + buttonOfControl(pushes[1]->value) +
                          (invoked && ops[j].result ? ": pressed" : ": up"));
       return end;
     }
-    if (hash == hashBeginTextCommandPrint || hash == hashEndTextCommandPrint) return end;
-    if (hash == hashAddTextComponent) {
+    if (hash == beginTextCommandPrint.hash || hash == endTextCommandPrint.hash) return end;
+    if (hash == addTextComponentSubstringPlayerName.hash) {
       line(ops[i],
            "subtitle " + (pushes.empty() ? std::string("?") : readableText(pushes[0]->text)));
       return end;
@@ -231,12 +223,13 @@ class Printer {
     const auto is = [&](std::size_t at, OpKind kind, std::uint64_t value) {
       return ops[at].kind == kind && ops[at].value == value;
     };
-    return is(i, OpKind::nativeInit, hashPlayerId) && is(i + 1, OpKind::nativeCall, hashPlayerId) &&
-           is(i + 2, OpKind::nativeInit, hashPlayerPedId) &&
-           is(i + 3, OpKind::nativeCall, hashPlayerPedId) &&
-           is(i + 4, OpKind::nativeInit, hashGetVehiclePedIsIn) &&
+    return is(i, OpKind::nativeInit, playerId.hash) &&
+           is(i + 1, OpKind::nativeCall, playerId.hash) &&
+           is(i + 2, OpKind::nativeInit, playerPedId.hash) &&
+           is(i + 3, OpKind::nativeCall, playerPedId.hash) &&
+           is(i + 4, OpKind::nativeInit, getVehiclePedIsIn.hash) &&
            ops[i + 5].kind == OpKind::nativePush64 && ops[i + 6].kind == OpKind::nativePush64 &&
-           is(i + 7, OpKind::nativeCall, hashGetVehiclePedIsIn);
+           is(i + 7, OpKind::nativeCall, getVehiclePedIsIn.hash);
   }
 
   static std::string argument(const HostOp& push, ParamType type) {
@@ -359,16 +352,7 @@ class Printer {
     if (byHash_.empty() && !names.empty()) refreshNames();
     if (const auto found = byHash_.find(hash); found != byHash_.end()) return found->second;
     // The natives the plugin calls by fixed hash are named even when the file lacks them.
-    switch (hash) {
-      case hashBeginTextCommandPrint: return "BEGIN_TEXT_COMMAND_PRINT";
-      case hashAddTextComponent: return "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME";
-      case hashEndTextCommandPrint: return "END_TEXT_COMMAND_PRINT";
-      case hashIsControlPressed: return "IS_CONTROL_PRESSED";
-      case hashPlayerId: return "PLAYER_ID";
-      case hashPlayerPedId: return "PLAYER_PED_ID";
-      case hashGetVehiclePedIsIn: return "GET_VEHICLE_PED_IS_IN";
-      default: return {};
-    }
+    return std::string(fixedNativeName(hash));
   }
 
   // Lines are gathered per frame; a frame that shows exactly what the one before showed is
