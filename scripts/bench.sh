@@ -3,13 +3,19 @@
 # and prints, per program, each comparison as a ratio of two figures measured in the same run.
 # Usage: scripts/bench.sh [--quick] [program...]   (programs: load frame default-file scaling)
 #   --quick   one short repetition each: checks that the programs run, measures nothing
+#   BENCH_LEVELS (default "O3 O2") the optimisation levels, each its own build (presets bench and
+#   bench-o2)
 #   BENCH_REPETITIONS (default 10) repetitions, interleaved at random across each program's
 #   benchmarks; the tables give the median of the repetitions (and the ratio of the minimums).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j2 >/dev/null
+levels=(${BENCH_LEVELS:-O3 O2})
+preset_of() { [ "$1" = O3 ] && echo bench || echo "bench-$(echo "$1" | tr 'A-Z' 'a-z')"; }
+for level in "${levels[@]}"; do
+  cmake --preset "$(preset_of "$level")" >/dev/null
+  cmake --build --preset "$(preset_of "$level")" -j2 >/dev/null
+done
 
 quick=false
 if [ "${1:-}" = "--quick" ]; then quick=true; shift; fi
@@ -25,15 +31,18 @@ fi
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'),"\
      "load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+for level in "${levels[@]}"; do
 for program in "${programs[@]}"; do
-  echo "=== $program ==="
-  log=build/bench/$program.log
+  echo "=== $program at -$level ==="
+  build=build/$(preset_of "$level")
+  log=$build/$program.log
   extra=()
   # Sizes run one after the other: interleaving them would time the growing and shrinking of the
   # tables between sizes rather than the load of each.
   [ "$program" = scaling ] && ! $quick && extra=(--benchmark_enable_random_interleaving=false)
-  build/bench/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" >"$log"
+  "$build"/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" >"$log"
   # The ratio tables follow the per-run lines; the full output stays in the log.
   sed -n '/^| /,$p' "$log"
+done
 done
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
