@@ -1,6 +1,6 @@
 #include "config/settings.h"
 
-#include "natives/text.h"
+#include "config/text.h"
 #include "runtime/host.h"
 
 namespace corvantide {
