@@ -1,6 +1,8 @@
 // corvantide-sim: the scenario language and the traces it prints, driven in-process.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/scratch_dir.h"
@@ -89,6 +91,52 @@ TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
   EXPECT_EQ(trace.find("poll"), std::string::npos);
   EXPECT_EQ(trace.find("player context"), std::string::npos);
   EXPECT_EQ(trace.find("Level 4"), std::string::npos);
+}
+
+// The default scenario as a user sees it, held byte for byte against the files in tests/golden/.
+// A text push's value is an address that differs from run to run; it is written as "<address>"
+// in both. To accept a change on purpose, run the test with CORVANTIDE_UPDATE_GOLDEN=1: it then
+// rewrites the files instead of comparing, and the diff goes into review.
+std::string withoutAddresses(std::string json) {
+  static constexpr std::string_view value = "\"value\":\"";
+  static constexpr std::string_view textField = ",\"text\":";
+  for (std::size_t at = json.find(value); at != std::string::npos; at = json.find(value, at)) {
+    const auto start = at + value.size();
+    const auto end = json.find('"', start);
+    if (end != std::string::npos && json.compare(end + 1, textField.size(), textField) == 0) {
+      json.replace(start, end - start, "<address>");
+    }
+    at = start;
+  }
+  return json;
+}
+
+TEST(SimTool, DefaultScenarioTracesMatchTheGoldenFiles) {
+  const struct {
+    const char* file;
+    Options options;
+  } cases[] = {{"default_scenario.txt", Options{}},
+               {"default_scenario.json", Options{true, false}}};
+  const bool update = std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string trace;
+    {
+      test::ScratchDir dir;
+      trace = run(defaultScenario, c.options);
+    }
+    if (c.options.json) trace = withoutAddresses(std::move(trace));
+    const auto path = std::filesystem::path(CORVANTIDE_GOLDEN_DIR) / c.file;
+    if (update) {
+      test::writeFile(path, trace);
+      continue;
+    }
+    const auto golden = test::readFile(path);
+    ASSERT_FALSE(golden.empty()) << "missing " << path;
+    EXPECT_EQ(trace, golden) << "the trace differs from " << path
+                             << "; if the change is meant, regenerate with "
+                                "CORVANTIDE_UPDATE_GOLDEN=1";
+  }
 }
 
 TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
