@@ -123,6 +123,7 @@ TEST(SimTool, DefaultScenarioTracesMatchTheGoldenFiles) {
     std::string trace;
     {
       test::ScratchDir dir;
+      test::startFresh();
       trace = run(defaultScenario, c.options);
     }
     if (c.options.json) trace = withoutAddresses(std::move(trace));
