@@ -1,10 +1,13 @@
 // corvantide-sim: the scenario language and the traces it prints, driven in-process.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "exec/conversion.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sim/scenario.h"
 #include "tools/sim/simulator.h"
@@ -154,6 +157,55 @@ TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
                  "(argument 2 \"noon\"); the rest of this list is dropped this run",
                  "frame 3: the same"});
   EXPECT_EQ(trace.find("INVALIDATE_IDLE_CAM()"), std::string::npos);
+}
+
+// Two lists call one native with different bad arguments, and both run in one frame (B1 on its
+// release, then the loop list): each failure is shown with its own argument.
+TEST(SimTool, EachFailedCallShowsItsOwnListsError) {
+  test::ScratchDir dir;
+  const auto trace = run(
+      "write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
+      "ADVANCE_CLOCK_TIME_TO(12, noon, late)\n[HASH_ONCE_B1]\nADVANCE_CLOCK_TIME_TO(12, 30, dusk)\n"
+      "[N]\n ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\nend\n"
+      "frames 1\nhold B 1100\nframes 1\n");
+  expectInOrder(trace, {"> hold B 1100",
+                        "ADVANCE_CLOCK_TIME_TO(12, 30, ...) begun, not invoked: invalid stoi "
+                        "argument (argument 3 \"dusk\")",
+                        "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
+                        "(argument 2 \"noon\")"});
+  EXPECT_EQ(trace.find("late"), std::string::npos) << trace;
+}
+
+// A long loop list over a few frames: every call is named with its own texts, in order, and the
+// trace is made in one pass (the whole run is bounded generously, far above what it takes).
+TEST(SimTool, ALongLoopListIsShownCallByCall) {
+  test::ScratchDir dir;
+  constexpr int calls = 40000;
+  std::string scenario =
+      "write-ini\n[Settings]\ndefaultenabled=true\n[N]\n SET_NAME(Hash h, int n)=0x51\n"
+      "[HASH_LOOP]\n";
+  for (int i = 0; i < calls; ++i)
+    scenario += "SET_NAME(N" + std::to_string(i % 7) + ", " + std::to_string(i) + ")\n";
+  scenario += "SET_NAME(N0, x)\nend\nframes 4\n";
+  const auto started = std::chrono::steady_clock::now();
+  const auto trace = run(scenario);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+  std::istringstream lines(trace);
+  std::string line;
+  while (std::getline(lines, line) && line != "frame 2 (32 ms)") {  // frame 1 loads
+  }
+  for (int i = 0; i < calls; ++i) {
+    ASSERT_TRUE(std::getline(lines, line));
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "0x%08X", nameHash("N" + std::to_string(i % 7)));
+    ASSERT_EQ(line, std::string("  SET_NAME(") + hash + " (\"N" + std::to_string(i % 7) + "\"), " +
+                        std::to_string(i) + ")");
+  }
+  std::getline(lines, line);
+  EXPECT_NE(line.find("(argument 2 \"x\")"), std::string::npos) << line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "frames 3 to 4: the same, each");
+  EXPECT_LT(took.count(), 60.0);
 }
 
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {
