@@ -1,11 +1,14 @@
-// Frame: runLoopList over the default loop list and over a ten-call list of mixed INT, FLOAT,
-// BOOL, HASH and ENTITY arguments, against a host whose operations do nothing, compared with the
-// floor of making the same host operations directly with values converted beforehand. Heap
-// allocations are counted with a replaced global operator new and reported per frame.
+// Frame: what the frame loop does for the lists each frame (run the prepared loop list and keep
+// its outcome) over the default loop list and over a twelve-call list with every argument kind
+// (two of them text), against a host whose operations do nothing, compared with the floor of
+// making the same host operations with every slot prepared beforehand and read from a flat
+// array. Heap allocations are counted with a replaced global operator new and reported per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -13,16 +16,19 @@
 #include "config/loader.h"
 #include "exec/conversion.h"
 #include "exec/executor.h"
+#include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "runtime/host.h"
+#include "runtime/plugin_state.h"
 #include "tests/support/heap_counter.h"
 
 namespace corvantide::bench {
 namespace {
 
-// Ten calls from the default catalogue, 35 arguments of the kinds INT, FLOAT, BOOL, HASH (names
-// and literals) and ENTITY (keywords and numbers), besides PED parameters.
+// Twelve calls from the default catalogue with arguments of every kind: INT, FLOAT, BOOL, HASH
+// (names and literals), ENTITY (keywords and numbers), two CHAR texts, and PED, PLAYER and
+// VEHICLE parameters.
 constexpr const char* mixedListText =
     "[HASH_LOOP]\n"
     "SET_ENTITY_HEALTH(ped, 200, 0, WEAPON_PISTOL)\n"
@@ -30,50 +36,63 @@ constexpr const char* mixedListText =
     "SET_ENTITY_INVINCIBLE(ped, true, false)\n"
     "SET_TIME_SCALE(0.5)\n"
     "SET_ENTITY_ALPHA(vehicle, 255, 0)\n"
-    "SET_ENTITY_VELOCITY(vehicle, 0.0, 0.0, 10.5)\n"
+    "SET_RADIO_TO_STATION_NAME(RADIO_01_CLASS_ROCK)\n"
     "GIVE_WEAPON_TO_PED(ped, 0x1B06D571, 250, false, true)\n"
-    "SET_CLOCK_TIME(12, 30, 0)\n"
+    "SET_PLAYER_WANTED_LEVEL(player, 0, false)\n"
+    "TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, 100, 524800)\n"
+    "ADD_ENTITY_TO_AUDIO_MIX_GROUP(vehicle, a mix group named at length, 0.5)\n"
     "SET_ENTITY_MAX_SPEED(12345, 80.0)\n"
     "SET_CURRENT_PED_WEAPON(ped, WEAPON_UNARMED, 1)\n";
 
 CallList defaultLoop;
 CallList mixedLoop;
 
-// The floor: the same host operations, with every argument slot known beforehand. Only the
-// player-context values are read from the host's answers, as any caller must.
+// The floor: the same host operations, every slot worked out beforehand into one flat array (text
+// copies made beforehand too). Only the player-context values are read from the host's answers,
+// as any caller must.
 struct FloorSlot {
   enum Source : std::uint8_t { constant, ped, player, vehicle } source = constant;
   std::uint64_t value = 0;
 };
 struct FloorCall {
   NativeHash hash = 0;
+  std::uint32_t first = 0, count = 0;
+};
+struct Floor {
+  std::vector<FloorCall> calls;
   std::vector<FloorSlot> slots;
+  std::deque<std::string> texts;
 };
 
-std::vector<FloorCall> floorOf(const CallList& list) {
-  std::vector<FloorCall> calls;
+Floor floorOf(const CallList& list) {
+  Floor floor;
   for (const auto& call : list) {
     const auto& params = signatures.at(call.hash).params;
     if (params.size() != call.args.size()) continue;
-    auto& floorCall = calls.emplace_back();
+    auto& floorCall = floor.calls.emplace_back();
     floorCall.hash = call.hash;
+    floorCall.first = static_cast<std::uint32_t>(floor.slots.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
       FloorSlot slot;
       const auto& text = call.args[i];
-      if (params[i] == ParamType::PED || (params[i] == ParamType::ENTITY && text == "ped"))
+      if (params[i] == ParamType::CHAR) {
+        slot.value = reinterpret_cast<std::uintptr_t>(floor.texts.emplace_back(text).c_str());
+      } else if (params[i] == ParamType::PED || (params[i] == ParamType::ENTITY && text == "ped")) {
         slot.source = FloorSlot::ped;
-      else if (params[i] == ParamType::PLAYER ||
-               (params[i] == ParamType::ENTITY && text == "player"))
+      } else if (params[i] == ParamType::PLAYER ||
+                 (params[i] == ParamType::ENTITY && text == "player")) {
         slot.source = FloorSlot::player;
-      else if (params[i] == ParamType::VEHICLE ||
-               (params[i] == ParamType::ENTITY && text == "vehicle"))
+      } else if (params[i] == ParamType::VEHICLE ||
+                 (params[i] == ParamType::ENTITY && text == "vehicle")) {
         slot.source = FloorSlot::vehicle;
-      else
+      } else {
         slot.value = convertArgument(text, params[i], {}).slot;
-      floorCall.slots.push_back(slot);
+      }
+      floor.slots.push_back(slot);
     }
+    floorCall.count = static_cast<std::uint32_t>(params.size());
   }
-  return calls;
+  return floor;
 }
 
 std::uint32_t low32(const std::uint64_t* slot) {
@@ -82,8 +101,9 @@ std::uint32_t low32(const std::uint64_t* slot) {
   return value;
 }
 
-void runFloor(const std::vector<FloorCall>& calls) {
-  for (const auto& call : calls) {
+void runFloor(const Floor& floor) {
+  const auto* slots = floor.slots.data();
+  for (const auto& call : floor.calls) {
     host::nativeInit(playerId.hash);
     const auto player = low32(host::nativeCall());
     host::nativeInit(playerPedId.hash);
@@ -93,25 +113,27 @@ void runFloor(const std::vector<FloorCall>& calls) {
     host::nativePush64(0);
     const auto vehicle = low32(host::nativeCall());
     host::nativeInit(call.hash);
-    for (const auto& slot : call.slots) {
-      switch (slot.source) {
+    for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
+      switch (slot->source) {
         case FloorSlot::ped: host::nativePush64(ped); break;
         case FloorSlot::player: host::nativePush64(player); break;
         case FloorSlot::vehicle: host::nativePush64(vehicle); break;
-        default: host::nativePush64(slot.value); break;
+        default: host::nativePush64(slot->value); break;
       }
     }
     host::nativeCall();
   }
 }
 
-void runLoopListOver(benchmark::State& state, const CallList& list) {
+// The frame loop's part for the lists: run the prepared loop list, keep its outcome.
+void frameOver(benchmark::State& state, const CallList& list) {
   loopList = list;
-  if (runLoopList()) state.SkipWithError("the list failed to convert");  // also warms up
+  prepareCallLists();                                                            // as the load does
+  if (runLoopList().failure) state.SkipWithError("the list failed to convert");  // also warms up
   const auto before = test::allocationCount();
   for (auto _ : state) {
-    auto result = runLoopList();
-    benchmark::DoNotOptimize(result);
+    recordOutcome(loopListId, runLoopList());
+    benchmark::ClobberMemory();
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(test::allocationCount() - before) /
@@ -119,22 +141,22 @@ void runLoopListOver(benchmark::State& state, const CallList& list) {
 }
 
 void floorOver(benchmark::State& state, const CallList& list) {
-  const auto calls = floorOf(list);
-  runFloor(calls);
+  const auto floor = floorOf(list);
+  runFloor(floor);
   for (auto _ : state) {
-    runFloor(calls);
+    runFloor(floor);
     benchmark::ClobberMemory();
   }
 }
 
-void defaultRunLoopList(benchmark::State& state) { runLoopListOver(state, defaultLoop); }
+void defaultFrame(benchmark::State& state) { frameOver(state, defaultLoop); }
 void defaultFloor(benchmark::State& state) { floorOver(state, defaultLoop); }
-void mixedRunLoopList(benchmark::State& state) { runLoopListOver(state, mixedLoop); }
+void mixedFrame(benchmark::State& state) { frameOver(state, mixedLoop); }
 void mixedFloor(benchmark::State& state) { floorOver(state, mixedLoop); }
-BENCHMARK(defaultRunLoopList)->Name("frame/default/runLoopList");
+BENCHMARK(defaultFrame)->Name("frame/default/frame");
 BENCHMARK(defaultFloor)->Name("frame/default/floor");
-BENCHMARK(mixedRunLoopList)->Name("frame/mixed10/runLoopList");
-BENCHMARK(mixedFloor)->Name("frame/mixed10/floor");
+BENCHMARK(mixedFrame)->Name("frame/mixed12/frame");
+BENCHMARK(mixedFloor)->Name("frame/mixed12/floor");
 
 }  // namespace
 }  // namespace corvantide::bench
@@ -147,22 +169,22 @@ int main(int argc, char** argv) {
   loopList.clear();
   readCallSections(bench::mixedListText);
   bench::mixedLoop = loopList;
-  if (bench::defaultLoop.size() != 3 || bench::mixedLoop.size() != 10) {
+  if (bench::defaultLoop.size() != 3 || bench::mixedLoop.size() != 12) {
     std::fprintf(stderr, "frame bench: the lists did not load (%zu, %zu calls)\n",
                  bench::defaultLoop.size(), bench::mixedLoop.size());
     return 1;
   }
-  return bench::runAndReport(argc, argv,
-                             {
-                                 {"runLoopList / floor, default loop list (3 calls)",
-                                  "frame/default/runLoopList", "frame/default/floor", 1.5},
-                                 {"runLoopList / floor, mixed list (10 calls, 35 args)",
-                                  "frame/mixed10/runLoopList", "frame/mixed10/floor", 1.5},
-                             },
-                             {
-                                 {"heap allocations per frame, default loop list",
-                                  "frame/default/runLoopList", "allocs_per_frame", 0},
-                                 {"heap allocations per frame, mixed list",
-                                  "frame/mixed10/runLoopList", "allocs_per_frame", 0},
-                             });
+  return bench::runAndReport(
+      argc, argv,
+      {
+          {"frame / floor, default loop list (3 calls)", "frame/default/frame",
+           "frame/default/floor", 1.1},
+          {"frame / floor, mixed list (12 calls, 39 args, 2 texts)", "frame/mixed12/frame",
+           "frame/mixed12/floor", 1.1},
+      },
+      {
+          {"heap allocations per frame, default loop list", "frame/default/frame",
+           "allocs_per_frame", 0},
+          {"heap allocations per frame, mixed list", "frame/mixed12/frame", "allocs_per_frame", 0},
+      });
 }

@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "config/default_file.h"
 #include "config/settings.h"
+#include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "runtime/host.h"
@@ -17,6 +18,7 @@ void emptyConfiguration() {
   loopList.clear();
   for (auto& buttonLists : onceLists)
     for (auto& list : buttonLists) list.clear();
+  clearPreparedLists();
 }
 
 void loadConfiguration() try {
@@ -34,6 +36,7 @@ void loadConfiguration() try {
   readNativeCatalogue();
   readCallSections();
   trimConfigReadBuffer();
+  prepareCallLists();
 } catch (const std::bad_alloc&) {
   emptyConfiguration();  // a file too large for memory loads as nothing, never as half
   trimConfigReadBuffer();

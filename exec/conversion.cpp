@@ -3,11 +3,8 @@
 #include <bit>
 #include <cfloat>
 #include <charconv>
-#include <deque>
-#include <string>
 
 #include "natives/text.h"
-#include "runtime/host.h"
 
 namespace corvantide {
 
@@ -183,47 +180,48 @@ inline std::uint32_t nameHashInline(std::string_view text) {
   return h;
 }
 
-// One conversion, for convertArgument and for pushArgument: one body, inlined into both, so the
-// per-frame path makes no further call and builds no record in memory. Sets `slot` and returns
-// true, or sets `error` and returns false.
-inline bool convert(std::string_view text, ParamType type, std::uint32_t ped, std::uint32_t player,
-                    std::uint32_t vehicle, std::uint64_t& slot, ConversionError& error) {
+// The one conversion body. Sets `slot` and returns true, or sets `error` and returns false.
+bool convert(std::string_view text, ParamType type, ArgumentSlot& slot) {
   const auto fromRead = [&](auto read, NumberReading reading) {
     if (read.status != ReadStatus::ok) {
-      error = ConversionError{reading, read.status};
+      slot.error = ConversionError{reading, read.status};
       return false;
     }
-    slot = static_cast<std::uint32_t>(read.value);
+    slot.value = static_cast<std::uint32_t>(read.value);
+    return true;
+  };
+  const auto from = [&](SlotSource source) {
+    slot.source = source;
     return true;
   };
   switch (type) {
-    case ParamType::PED: slot = ped; return true;
-    case ParamType::PLAYER: slot = player; return true;
-    case ParamType::VEHICLE: slot = vehicle; return true;
+    case ParamType::PED: return from(SlotSource::ped);
+    case ParamType::PLAYER: return from(SlotSource::player);
+    case ParamType::VEHICLE: return from(SlotSource::vehicle);
     case ParamType::ENTITY:
-      if (equalsLowerCased(text, "ped")) return slot = ped, true;
-      if (equalsLowerCased(text, "player")) return slot = player, true;
-      if (equalsLowerCased(text, "vehicle")) return slot = vehicle, true;
+      if (equalsLowerCased(text, "ped")) return from(SlotSource::ped);
+      if (equalsLowerCased(text, "player")) return from(SlotSource::player);
+      if (equalsLowerCased(text, "vehicle")) return from(SlotSource::vehicle);
       return fromRead(readUnsignedDecimalInline(text), NumberReading::unsignedInteger);
     case ParamType::BOOL:
-      if (equalsLowerCased(text, "true")) return slot = 1, true;
-      if (equalsLowerCased(text, "false")) return slot = 0, true;
+      if (equalsLowerCased(text, "true")) return slot.value = 1, true;
+      if (equalsLowerCased(text, "false")) return slot.value = 0, true;
       return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
     case ParamType::FLOAT: {
       const auto read = readFloatInline(text);
       if (read.status != ReadStatus::ok) {
-        error = ConversionError{NumberReading::floatingPoint, read.status};
+        slot.error = ConversionError{NumberReading::floatingPoint, read.status};
         return false;
       }
-      slot = std::bit_cast<std::uint32_t>(read.value);
+      slot.value = std::bit_cast<std::uint32_t>(read.value);
       return true;
     }
     case ParamType::HASH:
       if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         return fromRead(readHexLiteralInline(text), NumberReading::unsignedInteger);
-      slot = nameHashInline(text);
+      slot.value = nameHashInline(text);
       return true;
-    case ParamType::CHAR:  // handled by pushArgument; never converted to a number
+    case ParamType::CHAR:  // text is copied, never converted to a number
     case ParamType::INT:
     default: return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
   }
@@ -243,52 +241,23 @@ NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
 NumberRead<float> readFloat(std::string_view text) { return readFloatInline(text); }
 std::uint32_t nameHash(std::string_view text) { return nameHashInline(text); }
 
+ArgumentSlot convertArgument(std::string_view text, ParamType type) {
+  ArgumentSlot slot;
+  convert(text, type, slot);
+  return slot;
+}
+
 SlotConversion convertArgument(std::string_view text, ParamType type,
                                const PlayerContext& context) {
-  SlotConversion result;
-  ConversionError error;
-  if (!convert(text, type, context.ped, context.player, context.vehicle, result.slot, error))
-    result.error = error;
-  return result;
-}
-
-namespace {
-
-// Copies of text arguments. Slots are reused from frame to frame (a deque never moves its
-// elements, so an address handed to the host stays valid while later copies are added).
-std::deque<std::string> textCopies;
-std::size_t textCopiesInUse = 0;
-
-const char* copyText(std::string_view text) {
-  if (textCopiesInUse == textCopies.size()) textCopies.emplace_back();
-  auto& copy = textCopies[textCopiesInUse++];
-  copy.assign(text);
-  return copy.c_str();
-}
-
-}  // namespace
-
-std::optional<ConversionError> pushArgument(std::string_view text, ParamType type,
-                                            std::uint32_t ped, std::uint32_t player,
-                                            std::uint32_t vehicle) {
-  if (type == ParamType::CHAR) {
-    host::nativePush64(reinterpret_cast<std::uintptr_t>(copyText(text)));
-    return std::nullopt;
+  const auto converted = convertArgument(text, type);
+  if (converted.error) return {0, converted.error};
+  switch (converted.source) {
+    case SlotSource::ped: return {context.ped, std::nullopt};
+    case SlotSource::player: return {context.player, std::nullopt};
+    case SlotSource::vehicle: return {context.vehicle, std::nullopt};
+    case SlotSource::fixed: break;
   }
-  std::uint64_t slot = 0;
-  ConversionError error;
-  if (!convert(text, type, ped, player, vehicle, slot, error)) return error;
-  host::nativePush64(slot);
-  return std::nullopt;
-}
-
-void releaseTextArguments() {
-  // Keep a few slots for reuse; a frame that needed many copies does not pin them for good.
-  constexpr std::size_t kept = 64;
-  if (textCopies.size() > kept) textCopies.resize(kept);
-  for (auto& copy : textCopies)
-    if (copy.capacity() > 4096) std::string().swap(copy);
-  textCopiesInUse = 0;
+  return {converted.value, std::nullopt};
 }
 
 }  // namespace corvantide

@@ -1,6 +1,6 @@
 #pragma once
 // Argument conversion: one argument text becomes one 64-bit native argument slot, by the kind of
-// its parameter. Conversion happens at call time, every time a call runs.
+// its parameter.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -47,23 +47,24 @@ struct PlayerContext {
   std::uint32_t vehicle = 0;
 };
 
-// Converts a non-text argument to its slot. `type` must not be CHAR (text needs a stable copy).
-// Returns the error instead when the text cannot be converted.
+// What a non-text argument's slot is made of. The context values are known only when the call
+// is made; everything else is known from the text and the parameter kind alone.
+enum class SlotSource : std::uint8_t { fixed, ped, player, vehicle };
+struct ArgumentSlot {
+  SlotSource source = SlotSource::fixed;
+  std::uint64_t value = 0;  // the slot when `source` is fixed
+  std::optional<ConversionError> error;
+};
+
+// The conversion rule: a non-text argument to what its slot is made of, or the error when the
+// text cannot be converted. `type` must not be CHAR (text needs a stable copy).
+ArgumentSlot convertArgument(std::string_view text, ParamType type);
+
+// The same rule with the context values filled in.
 struct SlotConversion {
   std::uint64_t slot = 0;
   std::optional<ConversionError> error;
 };
 SlotConversion convertArgument(std::string_view text, ParamType type, const PlayerContext& context);
-
-// Converts one argument and pushes its slot, or returns the error and pushes nothing. A CHAR
-// argument pushes the address of a NUL-terminated copy that stays valid until
-// releaseTextArguments is next called.
-[[nodiscard]] std::optional<ConversionError> pushArgument(std::string_view text, ParamType type,
-                                                          std::uint32_t ped, std::uint32_t player,
-                                                          std::uint32_t vehicle);
-
-// Releases the copies made for text arguments. The frame loop calls it once per frame, so a copy
-// outlives the frame in which its call was made and memory does not grow from frame to frame.
-void releaseTextArguments();
 
 }  // namespace corvantide

@@ -32,31 +32,39 @@ PlayerContext fetchPlayerContext() {
 
 }  // namespace
 
-RunResult runCallList(const CallList& list) {
-  for (std::size_t index = 0; index < list.size(); ++index) {
-    const auto& call = list[index];
-    const auto found = signatures.find(call.hash);
-    if (found == signatures.end()) continue;
-    const auto& params = found->second.params;
-    if (params.size() != call.args.size()) continue;
+ListOutcome runCallList(const PreparedList& list) {
+  ListOutcome outcome;
+  const auto* arguments = list.arguments.data();
+  for (std::size_t index = 0; index < list.calls.size(); ++index) {
+    const auto& call = list.calls[index];
+    if (call.skipped) continue;
     // Fetched for every call: an earlier call may have changed the character or its vehicle.
     const auto context = fetchPlayerContext();
     host::nativeInit(call.hash);
-    for (std::size_t arg = 0; arg < params.size(); ++arg) {
-      if (const auto error = pushArgument(call.args[arg], params[arg], context.ped, context.player,
-                                          context.vehicle))
-        return CallFailure{index, arg, *error};  // begun, never invoked; the rest is dropped
+    const auto* argument = arguments + call.firstArgument;
+    for (const auto* end = argument + call.pushCount; argument != end; ++argument) {
+      switch (argument->source) {
+        case SlotSource::fixed: host::nativePush64(argument->value); break;
+        case SlotSource::ped: host::nativePush64(context.ped); break;
+        case SlotSource::player: host::nativePush64(context.player); break;
+        case SlotSource::vehicle: host::nativePush64(context.vehicle); break;
+      }
+    }
+    if (call.stops) {  // begun, never invoked; the rest is dropped
+      outcome.failure = CallFailure{index, call.pushCount, call.error};
+      return outcome;
     }
     host::nativeCall();
+    ++outcome.callsInvoked;
   }
-  return std::nullopt;
+  return outcome;
 }
 
-RunResult runLoopList() { return runCallList(loopList); }
+ListOutcome runLoopList() { return runCallList(preparedList(loopListId)); }
 
-RunResult runOnceList(Button button, int level) {
-  if (level < 1 || level > maxLevel) return std::nullopt;
-  return runCallList(onceList(button, level));
+ListOutcome runOnceList(Button button, int level) {
+  if (level < 1 || level > maxLevel) return {};
+  return runCallList(preparedList(onceListId(button, level)));
 }
 
 }  // namespace corvantide

@@ -1,10 +1,12 @@
 #pragma once
-// Runs call lists through the host: for each usable call, the player context, nativeInit, one
-// push per argument and nativeCall.
+// Runs prepared call lists through the host: for each usable call, the player context,
+// nativeInit, one push per argument and nativeCall.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "exec/conversion.h"
+#include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "runtime/fixed_natives.h"
 
@@ -14,17 +16,25 @@ namespace corvantide {
 // (nativeInit and the pushes before the failing argument) but not invoked, and the calls after
 // it in the list were not run.
 struct CallFailure {
-  std::size_t callIndex = 0;
+  std::size_t callIndex = 0;  // position in the list, skipped calls counted
   std::size_t argumentIndex = 0;
   ConversionError error;
 };
-using RunResult = std::optional<CallFailure>;
 
-// Runs each call of `list` in order; stops at the first conversion error and returns it.
-[[nodiscard]] RunResult runCallList(const CallList& list);
+// What one run of a list did: the calls it invoked (skipped ones are not counted), and where it
+// stopped, if it did. Which calls were made follows from these and the prepared list: those not
+// skipped, up to the failing call.
+struct ListOutcome {
+  std::uint64_t run = 0;  // the number of this run among all recorded runs, from 1; 0: none
+  std::size_t callsInvoked = 0;
+  std::optional<CallFailure> failure;
+};
+
+// Runs each call of a prepared list in order; stops at the first call that cannot be converted.
+ListOutcome runCallList(const PreparedList& list);
 // Runs the [HASH_LOOP] list.
-[[nodiscard]] RunResult runLoopList();
+ListOutcome runLoopList();
 // Runs the once-list of a button and level; a level outside 1 to 10 runs nothing.
-[[nodiscard]] RunResult runOnceList(Button button, int level);
+ListOutcome runOnceList(Button button, int level);
 
 }  // namespace corvantide

@@ -5,6 +5,7 @@
 #include "exec/executor.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"
+#include "runtime/plugin_state.h"
 
 namespace corvantide {
 
@@ -60,7 +61,8 @@ void handleButton(Button button) {
   if (pending >= 1 && !record.held) {
     // A list that stops at a conversion error has done what it could; the level is cleared all
     // the same, so the failing list does not run again every frame.
-    (void)runOnceList(button, pending);
+    if (pending <= maxLevel)
+      recordOutcome(onceListId(button, pending), runOnceList(button, pending));
     pending = 0;
     record.holdMs = 0;
     record.levelShown.fill(false);

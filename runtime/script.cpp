@@ -6,6 +6,7 @@
 #include "runtime/buttons.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"
+#include "runtime/plugin_state.h"
 
 namespace corvantide {
 
@@ -22,7 +23,6 @@ ScriptState startScript() {
 
 void runFrame(ScriptState& state) {
   host::scriptWait(0);
-  releaseTextArguments();  // text copies made last frame have outlived their frame
   pollButtons();
 
   if (!state.enabled) {
@@ -53,7 +53,7 @@ void runFrame(ScriptState& state) {
     state.enabled = false;
   }
   // A conversion error ends this run of the list; the next frame runs it afresh.
-  (void)runLoopList();
+  recordOutcome(loopListId, runLoopList());
 }
 
 void scriptMain() {

@@ -21,7 +21,6 @@ constexpr std::string_view catalogue =
 
 class CallSections : public ::testing::Test {
  protected:
-  void SetUp() override { test::resetPluginState(); }
   // Reads `text` (with the catalogue above) and returns the lists that received calls.
   static void read(std::string_view text) {
     const std::string file = std::string(catalogue) + std::string(text);

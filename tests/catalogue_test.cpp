@@ -13,7 +13,6 @@ using Params = std::vector<ParamType>;
 
 class Catalogue : public ::testing::Test {
  protected:
-  void SetUp() override { test::resetPluginState(); }
   static Params paramsOf(NativeHash hash) {
     const auto found = signatures.find(hash);
     return found == signatures.end() ? Params{} : found->second.params;

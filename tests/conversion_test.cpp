@@ -200,43 +200,36 @@ TEST(NameHash, JenkinsOneAtATimeWithAsciiCaseFold) {
   EXPECT_EQ(nameHash("\xC4"), h);
 }
 
-class PushArgument : public ::testing::Test {
- protected:
-  test::ScratchDir dir;
-};
-
-TEST_F(PushArgument, TextArgumentPushesTheAddressOfACopy) {
-  const std::string stored = "RADIO_01_CLASS_ROCK";
-  ASSERT_FALSE(pushArgument(stored, P::CHAR, 1, 2, 3));
-  ASSERT_FALSE(pushArgument("", P::CHAR, 1, 2, 3));
-  const auto ops = test::nativeOps();
-  ASSERT_EQ(ops.size(), 2u);
-  const auto* copy = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ops[0].value));
-  EXPECT_NE(copy, stored.c_str());
-  EXPECT_STREQ(copy, "RADIO_01_CLASS_ROCK");
-  EXPECT_EQ(std::strlen(copy), 19u);
-  EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ops[1].value)), "");
-  EXPECT_EQ(stored, "RADIO_01_CLASS_ROCK");
-}
-
-TEST_F(PushArgument, CopiesStayValidUntilReleased) {
-  std::vector<const char*> addresses;
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_FALSE(pushArgument("text " + std::to_string(i), P::CHAR, 0, 0, 0));
-    addresses.push_back(
-        reinterpret_cast<const char*>(static_cast<std::uintptr_t>(sim::trace().back().value)));
+// The context values are left to the call: the conversion says which one a slot takes.
+TEST(ConvertArgument, ContextArgumentsNameTheirSourceAndOthersAreFixed) {
+  const struct {
+    const char* text;
+    ParamType type;
+    SlotSource source;
+    std::uint64_t value;
+  } cases[] = {
+      {"Player", P::ENTITY, SlotSource::player, 0},
+      {"PED", P::ENTITY, SlotSource::ped, 0},
+      {"vehicle", P::ENTITY, SlotSource::vehicle, 0},
+      {"12", P::ENTITY, SlotSource::fixed, 12},
+      {"123", P::PED, SlotSource::ped, 0},
+      {"abc", P::PLAYER, SlotSource::player, 0},
+      {"", P::VEHICLE, SlotSource::vehicle, 0},
+      {"ped", P::HASH, SlotSource::fixed, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto converted = convertArgument(c.text, c.type);
+    EXPECT_FALSE(converted.error);
+    EXPECT_EQ(converted.source, c.source);
+    if (c.type == P::HASH)
+      EXPECT_EQ(converted.value, nameHash("ped"));  // a keyword is only text for a hash
+    else
+      EXPECT_EQ(converted.value, c.value);
   }
-  // Later copies must not have moved earlier ones.
-  for (std::size_t i = 0; i < addresses.size(); ++i)
-    EXPECT_EQ(std::string(addresses[i]), "text " + std::to_string(i));
-  releaseTextArguments();
-}
-
-TEST_F(PushArgument, ErrorPushesNothing) {
-  const auto error = pushArgument("abc", P::INT, 0, 0, 0);
-  ASSERT_TRUE(error);
-  EXPECT_STREQ(error->what(), "invalid stoi argument");
-  EXPECT_TRUE(test::nativeOps().empty());
+  const auto failed = convertArgument("peds", P::ENTITY);
+  ASSERT_TRUE(failed.error);
+  EXPECT_STREQ(failed.error->what(), "invalid stoul argument");
 }
 
 }  // namespace

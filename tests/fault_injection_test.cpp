@@ -404,6 +404,7 @@ TEST_F(FaultInjection, FilesPlayersHaveArePlayedAndNeverChanged) {
   for (const auto& c : fileCases()) {
     SCOPED_TRACE(c.name);
     test::ScratchDir caseDir;
+    test::startFresh();
     test::writeFile(fileName, c.bytes);
     const auto contents = folderContents();
     const auto started = std::chrono::steady_clock::now();
@@ -418,6 +419,7 @@ TEST_F(FaultInjection, FilesPlayersHaveArePlayedAndNeverChanged) {
 TEST_F(FaultInjection, TheLineEndsOfAFileDoNotChangeWhatItLoads) {
   const auto load = [](const std::string& bytes) {
     test::ScratchDir caseDir;
+    test::startFresh();
     test::writeFile(fileName, bytes);
     startScript();
     std::vector<CallList> lists{loopList};
@@ -462,6 +464,7 @@ TEST_F(FaultInjection, FilesLoadExactlyAsTheyReadLineByLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::ScratchDir caseDir;
+    test::startFresh();
     test::writeFile(fileName, c.bytes);
     loadConfiguration();
     const auto problem = fuzz::checkLoadIsLineByLine(c.bytes, false);

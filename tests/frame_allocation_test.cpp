@@ -1,5 +1,5 @@
-// The frame must not allocate in steady state while the loop list has no text arguments: the
-// plugin runs it every frame for hours inside the host. This program replaces the global
+// The frame must not allocate in steady state, text arguments included: the plugin runs the loop
+// list every frame for hours inside the host. This program replaces the global
 // operator new to count allocations, and binds the host seam to a host that only counts the
 // native operations (files are real).
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "config/loader.h"
-#include "exec/conversion.h"
 #include "exec/executor.h"
 #include "natives/call_sections.h"
 #include "platform/sim/posix_files.h"
@@ -66,13 +65,9 @@ class FrameAllocations : public ::testing::Test {
   // allocations made by those frames.
   static std::size_t allocationsOver(int frames) {
     (void)runLoopList();
-    releaseTextArguments();
     counts = {};
     const auto before = test::allocationCount();
-    for (int frame = 0; frame < frames; ++frame) {
-      (void)runLoopList();
-      releaseTextArguments();
-    }
+    for (int frame = 0; frame < frames; ++frame) (void)runLoopList();
     return test::allocationCount() - before;
   }
 
@@ -101,18 +96,22 @@ TEST_F(FrameAllocations, MixedArgumentKindsAllocateNothing) {
       "SET_ENTITY_COORDS_NO_OFFSET(player, -1034.6, 1e3, 0x1p3, false, TRUE, 1)\n"
       "GIVE_WEAPON_TO_PED(ped, 0x1B06D571, 250, false, true)\n"
       "SET_ENTITY_MAX_SPEED(12345, 80.0)\n"
-      "SET_PLAYER_WANTED_LEVEL(player, 0, false)\n");
-  ASSERT_EQ(loopList.size(), 5u);
+      "SET_PLAYER_WANTED_LEVEL(player, 0, false)\n"
+      "SET_RADIO_TO_STATION_NAME(RADIO_01_CLASS_ROCK)\n"
+      "ADD_ENTITY_TO_AUDIO_MIX_GROUP(vehicle, a text long enough to live on the heap, 0.5)\n");
+  prepareCallLists();
+  ASSERT_EQ(loopList.size(), 7u);
   EXPECT_EQ(allocationsOver(1000), 0u);
-  EXPECT_EQ(counts.calls, 1000u * 5 * 4);
-  EXPECT_EQ(counts.pushes, 1000u * (5 * 2 + 4 + 7 + 5 + 2 + 3));
+  EXPECT_EQ(counts.calls, 1000u * 7 * 4);
+  EXPECT_EQ(counts.pushes, 1000u * (7 * 2 + 4 + 7 + 5 + 2 + 3 + 1 + 3));
 }
 
 TEST_F(FrameAllocations, AListThatFailsToConvertAllocatesNothing) {
   loopList.clear();
   readCallSections("[HASH_LOOP]\nSET_TIME_SCALE(fast)\nSET_CLOCK_TIME(12, 30, 0)\n");
+  prepareCallLists();
   ASSERT_EQ(loopList.size(), 2u);
-  ASSERT_TRUE(runLoopList().has_value());
+  ASSERT_TRUE(runLoopList().failure.has_value());
   EXPECT_EQ(allocationsOver(1000), 0u);
   EXPECT_EQ(counts.calls, 1000u * 3);  // the context queries of the failing call only
 }

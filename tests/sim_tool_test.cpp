@@ -1,8 +1,13 @@
 // corvantide-sim: the scenario language and the traces it prints, driven in-process.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
+#include "exec/conversion.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sim/scenario.h"
 #include "tools/sim/simulator.h"
@@ -91,6 +96,53 @@ TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
   EXPECT_EQ(trace.find("Level 4"), std::string::npos);
 }
 
+// The default scenario as a user sees it, held byte for byte against the files in tests/golden/.
+// A text push's value is an address that differs from run to run; it is written as "<address>"
+// in both. To accept a change on purpose, run the test with CORVANTIDE_UPDATE_GOLDEN=1: it then
+// rewrites the files instead of comparing, and the diff goes into review.
+std::string withoutAddresses(std::string json) {
+  static constexpr std::string_view value = "\"value\":\"";
+  static constexpr std::string_view textField = ",\"text\":";
+  for (std::size_t at = json.find(value); at != std::string::npos; at = json.find(value, at)) {
+    const auto start = at + value.size();
+    const auto end = json.find('"', start);
+    if (end != std::string::npos && json.compare(end + 1, textField.size(), textField) == 0) {
+      json.replace(start, end - start, "<address>");
+    }
+    at = start;
+  }
+  return json;
+}
+
+TEST(SimTool, DefaultScenarioTracesMatchTheGoldenFiles) {
+  const struct {
+    const char* file;
+    Options options;
+  } cases[] = {{"default_scenario.txt", Options{}},
+               {"default_scenario.json", Options{true, false}}};
+  const bool update = std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string trace;
+    {
+      test::ScratchDir dir;
+      test::startFresh();
+      trace = run(defaultScenario, c.options);
+    }
+    if (c.options.json) trace = withoutAddresses(std::move(trace));
+    const auto path = std::filesystem::path(CORVANTIDE_GOLDEN_DIR) / c.file;
+    if (update) {
+      test::writeFile(path, trace);
+      continue;
+    }
+    const auto golden = test::readFile(path);
+    ASSERT_FALSE(golden.empty()) << "missing " << path;
+    EXPECT_EQ(trace, golden) << "the trace differs from " << path
+                             << "; if the change is meant, regenerate with "
+                                "CORVANTIDE_UPDATE_GOLDEN=1";
+  }
+}
+
 TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
   test::ScratchDir dir;
   const auto trace =
@@ -105,6 +157,55 @@ TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
                  "(argument 2 \"noon\"); the rest of this list is dropped this run",
                  "frame 3: the same"});
   EXPECT_EQ(trace.find("INVALIDATE_IDLE_CAM()"), std::string::npos);
+}
+
+// Two lists call one native with different bad arguments, and both run in one frame (B1 on its
+// release, then the loop list): each failure is shown with its own argument.
+TEST(SimTool, EachFailedCallShowsItsOwnListsError) {
+  test::ScratchDir dir;
+  const auto trace = run(
+      "write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
+      "ADVANCE_CLOCK_TIME_TO(12, noon, late)\n[HASH_ONCE_B1]\nADVANCE_CLOCK_TIME_TO(12, 30, dusk)\n"
+      "[N]\n ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\nend\n"
+      "frames 1\nhold B 1100\nframes 1\n");
+  expectInOrder(trace, {"> hold B 1100",
+                        "ADVANCE_CLOCK_TIME_TO(12, 30, ...) begun, not invoked: invalid stoi "
+                        "argument (argument 3 \"dusk\")",
+                        "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
+                        "(argument 2 \"noon\")"});
+  EXPECT_EQ(trace.find("late"), std::string::npos) << trace;
+}
+
+// A long loop list over a few frames: every call is named with its own texts, in order, and the
+// trace is made in one pass (the whole run is bounded generously, far above what it takes).
+TEST(SimTool, ALongLoopListIsShownCallByCall) {
+  test::ScratchDir dir;
+  constexpr int calls = 40000;
+  std::string scenario =
+      "write-ini\n[Settings]\ndefaultenabled=true\n[N]\n SET_NAME(Hash h, int n)=0x51\n"
+      "[HASH_LOOP]\n";
+  for (int i = 0; i < calls; ++i)
+    scenario += "SET_NAME(N" + std::to_string(i % 7) + ", " + std::to_string(i) + ")\n";
+  scenario += "SET_NAME(N0, x)\nend\nframes 4\n";
+  const auto started = std::chrono::steady_clock::now();
+  const auto trace = run(scenario);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+  std::istringstream lines(trace);
+  std::string line;
+  while (std::getline(lines, line) && line != "frame 2 (32 ms)") {  // frame 1 loads
+  }
+  for (int i = 0; i < calls; ++i) {
+    ASSERT_TRUE(std::getline(lines, line));
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "0x%08X", nameHash("N" + std::to_string(i % 7)));
+    ASSERT_EQ(line, std::string("  SET_NAME(") + hash + " (\"N" + std::to_string(i % 7) + "\"), " +
+                        std::to_string(i) + ")");
+  }
+  std::getline(lines, line);
+  EXPECT_NE(line.find("(argument 2 \"x\")"), std::string::npos) << line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "frames 3 to 4: the same, each");
+  EXPECT_LT(took.count(), 60.0);
 }
 
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {

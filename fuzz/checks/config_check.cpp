@@ -16,6 +16,7 @@
 #include "natives/file_walk.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
+#include "runtime/plugin_state.h"
 
 namespace corvantide::fuzz {
 
@@ -107,7 +108,7 @@ class TraceWalk {
  public:
   explicit TraceWalk(const std::vector<sim::HostOp>& ops) : ops_(ops) {}
 
-  std::optional<std::string> check(const CallList& list, const RunResult& result) {
+  std::optional<std::string> check(const CallList& list, const std::optional<CallFailure>& result) {
     for (const auto& op : ops_)
       if (op.kind != sim::OpKind::nativeInit && op.kind != sim::OpKind::nativePush64 &&
           op.kind != sim::OpKind::nativeCall)
@@ -232,9 +233,8 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
 template <class Run>
 std::optional<std::string> runAndCheck(const CallList& list, Run run, const std::string& name) {
   sim::clearTrace();
-  const RunResult result = run();
+  const auto result = run().failure;
   auto problem = TraceWalk(sim::trace()).check(list, result);
-  releaseTextArguments();
   if (problem) return name + ": " + *problem;
   return std::nullopt;
 }
@@ -278,11 +278,7 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
 
 void resetPlugin() {
   sim::resetHost();
-  emptyConfiguration();
-  settings = Settings{};
-  releaseTextArguments();
-  buttonStates.clear();
-  pendingLevels.fill(0);
+  resetPluginState();
 }
 
 std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {

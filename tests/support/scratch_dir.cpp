@@ -8,12 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "config/loader.h"
-#include "config/settings.h"
-#include "exec/executor.h"
-#include "natives/call_sections.h"
-#include "natives/catalogue.h"
-#include "runtime/buttons.h"
+#include "runtime/fixed_natives.h"
 
 namespace corvantide::test {
 
@@ -25,8 +20,6 @@ ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
     if (std::filesystem::create_directory(path_)) break;
   }
   std::filesystem::current_path(path_);
-  sim::resetHost();
-  resetPluginState();
 }
 
 ScratchDir::~ScratchDir() {
@@ -37,12 +30,9 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void resetPluginState() {
-  emptyConfiguration();
-  settings = Settings{};
-  releaseTextArguments();
-  buttonStates.clear();
-  pendingLevels.fill(0);
+void startFresh() {
+  sim::resetHost();
+  resetPluginState();
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/sim/sim_host.h"
+#include "runtime/plugin_state.h"
 
 namespace corvantide::test {
 
 // Makes a fresh empty folder, makes it the working folder, and on destruction goes back and
-// removes it. Also resets the simulated host and all configuration state.
+// removes it. (Every test starts with a fresh host and plugin state: see test_main.cpp.)
 class ScratchDir {
  public:
   ScratchDir();
@@ -27,8 +28,10 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Empties the catalogue, the call lists and the settings, as a freshly loaded plugin has them.
-void resetPluginState();
+// Resets the simulated host and the plugin's process-wide state: what every test starts with
+// (test_main.cpp), for a test that plays several cases in one body.
+void startFresh();
+using corvantide::resetPluginState;  // the plugin's state only
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "tools/sim/simulator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -9,10 +10,12 @@
 
 #include "config/settings.h"
 #include "exec/executor.h"
+#include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
+#include "runtime/plugin_state.h"
 #include "runtime/script.h"
 
 namespace corvantide::simtool {
@@ -68,11 +71,14 @@ std::string buttonOfControl(std::uint64_t control) {
 
 class Printer {
  public:
-  Printer(std::ostream& out, const Options& options) : out_(out), options_(options) {}
+  // Runs recorded before the printer was made are not this scenario's.
+  Printer(std::ostream& out, const Options& options)
+      : out_(out), options_(options), seenRuns_(listRunCount) {}
 
   // Prints the operations recorded since the last call.
   void flush() {
     const auto& ops = sim::trace();
+    if (!options_.json) queueListCalls();
     for (std::size_t i = next_; i < ops.size();)
       i = options_.json ? json(ops, i) : readable(ops, i);
     next_ = ops.size();
@@ -173,6 +179,11 @@ class Printer {
     const bool invoked = j < ops.size() && ops[j].kind == OpKind::nativeCall;
     const auto end = invoked ? j + 1 : j;
 
+    if (listCallNext_) {  // the context queries came just before: this is a list call
+      listCallNext_ = false;
+      line(ops[i], callText(hash, pushes, invoked, true));
+      return end;
+    }
     if (hash == isControlPressed.hash) {
       if (options_.verbose && pushes.size() == 2)
         line(ops[i], "poll " + buttonOfControl(pushes[1]->value) +
@@ -190,31 +201,74 @@ class Printer {
         line(ops[i], "player context: player " + std::to_string(ops[i + 1].result) + ", ped " +
                          std::to_string(ops[i + 3].result) + ", vehicle " +
                          std::to_string(ops[i + 7].result));
+      listCallNext_ = true;
       return i + 8;
     }
+    line(ops[i], callText(hash, pushes, invoked, false));  // never expected: shown as it is
+    return end;
+  }
+
+  // A native sequence as a call line. When it is a list's call (`fromList`), it is the next one
+  // the runs of this step made, as their outcomes and the prepared lists tell, and its texts come
+  // from the list itself.
+  std::string callText(NativeHash hash, const std::vector<const HostOp*>& pushes, bool invoked,
+                       bool fromList) {
+    const ListedCall* listed = nullptr;
+    if (fromList && nextListed_ < listed_.size()) {
+      listed = &listed_[nextListed_++];
+      if (preparedList(listed->list).calls[listed->callIndex].hash != hash) listed = nullptr;
+    }
+    const NativeCall* call = listed ? &callList(listed->list)[listed->callIndex] : nullptr;
     std::string text = nameOf(hash);
     if (text.empty()) text = hex(hash, 16);
     text += '(';
     const auto signature = signatures.find(hash);
-    const auto* listed = invoked ? listedCall(hash, pushes) : nullptr;
     for (std::size_t k = 0; k < pushes.size(); ++k) {
       if (k > 0) text += ", ";
       const bool typed = signature != signatures.end() && k < signature->second.params.size();
       text += typed ? argument(*pushes[k], signature->second.params[k]) : hex(pushes[k]->value, 0);
       // A hash is shown with the text it was made from, when that was a name.
-      if (typed && listed && signature->second.params[k] == ParamType::HASH &&
-          !listed->args[k].starts_with("0x") && !listed->args[k].starts_with("0X"))
-        text += " (" + readableText(listed->args[k]) + ")";
+      if (typed && invoked && call && k < call->args.size() &&
+          signature->second.params[k] == ParamType::HASH && !call->args[k].starts_with("0x") &&
+          !call->args[k].starts_with("0X"))
+        text += " (" + readableText(call->args[k]) + ")";
     }
-    if (invoked) {
-      text += ')';
-    } else {
-      text += pushes.empty() ? "..." : ", ...";
-      text += ") begun, not invoked: " + conversionError(hash, pushes.size()) +
-              "; the rest of this list is dropped this run";
+    if (invoked) return text + ')';
+    text += pushes.empty() ? "..." : ", ...";
+    std::string why = "conversion failed";
+    if (call && listed->failure && listed->failure->argumentIndex < call->args.size()) {
+      const auto& failure = *listed->failure;
+      why = std::string(failure.error.what()) + " (argument " +
+            std::to_string(failure.argumentIndex + 1) + " " +
+            readableText(call->args[failure.argumentIndex]) + ")";
     }
-    line(ops[i], text);
-    return end;
+    return text + ") begun, not invoked: " + why + "; the rest of this list is dropped this run";
+  }
+
+  // The calls the list runs of the last step made, in the order they were made: the runs in the
+  // order of their numbers, and in each the calls its outcome says it got to.
+  void queueListCalls() {
+    listed_.clear();
+    nextListed_ = 0;
+    std::vector<std::size_t> runs;
+    for (std::size_t index = 0; index < callListCount; ++index)
+      if (lastOutcomes[index].run > seenRuns_) runs.push_back(index);
+    std::sort(runs.begin(), runs.end(), [](std::size_t a, std::size_t b) {
+      return lastOutcomes[a].run < lastOutcomes[b].run;
+    });
+    for (const auto index : runs) {
+      const auto& outcome = lastOutcomes[index];
+      seenRuns_ = std::max(seenRuns_, outcome.run);
+      const auto id = listAt(index);
+      const auto& calls = preparedList(id).calls;
+      const auto end =
+          outcome.failure ? std::min(outcome.failure->callIndex + 1, calls.size()) : calls.size();
+      for (std::size_t call = 0; call < end; ++call) {
+        if (calls[call].skipped) continue;
+        const bool failed = outcome.failure && outcome.failure->callIndex == call;
+        listed_.push_back({id, call, failed ? &*outcome.failure : nullptr});
+      }
+    }
   }
 
   // The executor's three player-context queries, which come before every call a list makes.
@@ -251,74 +305,6 @@ class Printer {
       case ParamType::ENTITY: return "entity " + std::to_string(low);
     }
     return hex(push.value, 0);
-  }
-
-  // The listed call that made these pushes: same native, and every argument that is not text
-  // converts to the slot that was pushed.
-  static const NativeCall* listedCall(NativeHash hash, const std::vector<const HostOp*>& pushes) {
-    const auto signature = signatures.find(hash);
-    if (signature == signatures.end()) return nullptr;
-    const auto& params = signature->second.params;
-    const NativeCall* found = nullptr;
-    const auto search = [&](const CallList& list) {
-      for (const auto& call : list) {
-        if (found || call.hash != hash || call.args.size() != pushes.size() ||
-            params.size() != pushes.size())
-          continue;
-        bool same = true;
-        for (std::size_t k = 0; same && k < params.size(); ++k) {
-          if (params[k] == ParamType::CHAR) continue;
-          const auto converted =
-              convertArgument(call.args[k], params[k], contextOf(pushes, params));
-          same = !converted.error && converted.slot == pushes[k]->value;
-        }
-        if (same) found = &call;
-      }
-    };
-    search(loopList);
-    for (const auto& lists : onceLists)
-      for (const auto& list : lists) search(list);
-    return found;
-  }
-
-  // The player context as the pushes show it (a PED push is the ped, and so on).
-  static PlayerContext contextOf(const std::vector<const HostOp*>& pushes,
-                                 const std::vector<ParamType>& params) {
-    PlayerContext context;
-    context.ped = sim::controls().ped;
-    context.player = sim::controls().player;
-    context.vehicle = sim::controls().vehicle;
-    for (std::size_t k = 0; k < params.size() && k < pushes.size(); ++k) {
-      const auto value = static_cast<std::uint32_t>(pushes[k]->value);
-      if (params[k] == ParamType::PED) context.ped = value;
-      if (params[k] == ParamType::PLAYER) context.player = value;
-      if (params[k] == ParamType::VEHICLE) context.vehicle = value;
-    }
-    return context;
-  }
-
-  // The host cannot see the error; find the listed call whose argument at `index` fails with
-  // the plugin's own conversion.
-  static std::string conversionError(NativeHash hash, std::size_t index) {
-    const auto signature = signatures.find(hash);
-    if (signature == signatures.end()) return "conversion failed";
-    const auto& params = signature->second.params;
-    const auto check = [&](const CallList& list) -> std::string {
-      for (const auto& call : list) {
-        if (call.hash != hash || call.args.size() != params.size() || index >= params.size())
-          continue;
-        const auto converted = convertArgument(call.args[index], params[index], PlayerContext{});
-        if (converted.error)
-          return std::string(converted.error->what()) + " (argument " + std::to_string(index + 1) +
-                 " " + readableText(call.args[index]) + ")";
-      }
-      return {};
-    };
-    if (auto found = check(loopList); !found.empty()) return found;
-    for (const auto& lists : onceLists)
-      for (const auto& list : lists)
-        if (auto found = check(list); !found.empty()) return found;
-    return "conversion failed";
   }
 
   void announceLoad(const std::vector<HostOp>& ops, std::size_t before) {
@@ -393,8 +379,17 @@ class Printer {
 
  private:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  struct ListedCall {
+    ListId list;
+    std::size_t callIndex = 0;             // in the list, skipped calls counted
+    const CallFailure* failure = nullptr;  // the call the run stopped at
+  };
   std::ostream& out_;
   Options options_;
+  std::uint64_t seenRuns_ = 0;
+  std::vector<ListedCall> listed_;
+  std::size_t nextListed_ = 0;
+  bool listCallNext_ = false;
   std::size_t next_ = 0;
   std::size_t loadStart_ = npos;
   std::uint64_t frame_ = static_cast<std::uint64_t>(-1);

@@ -1,0 +1,67 @@
+#include "exec/prepared.h"
+
+#include <deque>
+#include <string>
+
+namespace corvantide {
+
+std::array<PreparedList, callListCount> preparedLists;
+
+namespace {
+
+// The NUL-terminated copies whose addresses CHAR arguments push. A deque never moves its
+// elements as more are added, so an address taken once stays valid until the copies are cleared
+// (a short string lives inside its element, so a vector's move would change its address).
+std::deque<std::string> textCopies;
+
+std::uint64_t copyText(const std::string& text) {
+  return reinterpret_cast<std::uintptr_t>(textCopies.emplace_back(text).c_str());
+}
+
+void prepareCall(const NativeCall& call, PreparedList& prepared) {
+  auto& out = prepared.calls.emplace_back();
+  out.hash = call.hash;
+  out.firstArgument = static_cast<std::uint32_t>(prepared.arguments.size());
+  const auto found = signatures.find(call.hash);
+  if (found == signatures.end() || found->second.params.size() != call.args.size()) {
+    out.skipped = true;
+    return;
+  }
+  const auto& params = found->second.params;
+  for (std::size_t arg = 0; arg < params.size(); ++arg) {
+    PreparedArgument argument;
+    if (params[arg] == ParamType::CHAR) {
+      argument.value = copyText(call.args[arg]);
+    } else {
+      const auto converted = convertArgument(call.args[arg], params[arg]);
+      if (converted.error) {
+        out.stops = true;
+        out.error = *converted.error;
+        break;  // the arguments after it are never pushed
+      }
+      argument = {converted.source, converted.value};
+    }
+    prepared.arguments.push_back(argument);
+    ++out.pushCount;
+  }
+}
+
+}  // namespace
+
+const PreparedList& preparedList(ListId id) { return preparedLists[listIndex(id)]; }
+
+void prepareCallLists() {
+  clearPreparedLists();
+  forEachCallList([](ListId id, const CallList& list) {
+    auto& prepared = preparedLists[listIndex(id)];
+    prepared.calls.reserve(list.size());
+    for (const auto& call : list) prepareCall(call, prepared);
+  });
+}
+
+void clearPreparedLists() {
+  for (auto& prepared : preparedLists) prepared = PreparedList{};
+  std::deque<std::string>().swap(textCopies);  // gives the memory back, not only the strings
+}
+
+}  // namespace corvantide

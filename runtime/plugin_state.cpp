@@ -1,0 +1,27 @@
+#include "runtime/plugin_state.h"
+
+#include "config/loader.h"
+#include "config/settings.h"
+#include "runtime/buttons.h"
+
+namespace corvantide {
+
+std::array<ListOutcome, callListCount> lastOutcomes;
+std::uint64_t listRunCount = 0;
+
+void recordOutcome(ListId id, const ListOutcome& outcome) {
+  auto& last = lastOutcomes[listIndex(id)];
+  last = outcome;
+  last.run = ++listRunCount;
+}
+
+void resetPluginState() {
+  emptyConfiguration();
+  settings = Settings{};
+  buttonStates.clear();
+  pendingLevels.fill(0);
+  lastOutcomes = {};
+  listRunCount = 0;
+}
+
+}  // namespace corvantide
