@@ -30,8 +30,10 @@ Fiber* create(void (*entry)()) {
 }
 
 void switchTo(Fiber* f) {
-  if (f->host == nullptr)
-    f->host = IsThreadAFiber() ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
+  // The host thread becomes a fiber once, at the first switch of the first script, and stays one.
+  static void* const hostFiber = ConvertThreadToFiber(nullptr);
+  if (hostFiber == nullptr) throw std::bad_alloc();
+  f->host = hostFiber;
   SwitchToFiber(f->fiber);
 }
 

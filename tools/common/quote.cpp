@@ -62,7 +62,7 @@ std::string escapeText(std::string_view text, std::size_t limit, char quote) {
       appendFormatted(out, "\\u%04X", codeOf2(text, at));  // a C1 control
     } else if (length > 0) {
       out.append(text.substr(at, length));
-    } else if (byte == '\\' || (quote != 0 && byte == static_cast<unsigned char>(quote))) {
+    } else if (quote != 0 && byte == static_cast<unsigned char>(quote)) {
       out += '\\';
       out += static_cast<char>(byte);
     } else if (byte == '\n') {
@@ -86,7 +86,10 @@ std::string escapeText(std::string_view text, std::size_t limit, char quote) {
 std::string escaped(std::string_view text, std::size_t limit) { return escapeText(text, limit, 0); }
 
 std::string quoted(std::string_view text, std::size_t limit) {
-  return "'" + escapeText(text, limit, '\'') + "'";
+  std::string out(1, '\'');
+  out += escapeText(text, limit, '\'');
+  out += '\'';
+  return out;
 }
 
 std::string jsonQuoted(std::string_view text) {

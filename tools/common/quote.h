@@ -13,8 +13,9 @@ inline constexpr std::size_t quoteLimit = 120;
 
 // `text` with every byte a terminal could act on written as an escape: control bytes, DEL and
 // NUL as \xHH (\t, \n and \r as themselves escaped), C1 controls as \u0080..\u009F, each byte of
-// invalid UTF-8 as \xHH, and the backslash as \\. Valid UTF-8 above that stays as it is. Text
-// longer than `limit` bytes is cut at a character and ends in "...".
+// invalid UTF-8 as \xHH. Valid UTF-8 above that stays as it is, and so does the backslash, so that
+// Windows paths read right. Text longer than `limit` bytes is cut at a character and ends in
+// "...".
 std::string escaped(std::string_view text, std::size_t limit = quoteLimit);
 
 // escaped() between single quotes, with ' written as \'.
