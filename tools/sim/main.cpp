@@ -18,7 +18,6 @@ using namespace corvantide::simtool;
 using corvantide::tools::escaped;
 using corvantide::tools::pauseIfOwnWindow;
 using corvantide::tools::prepareConsole;
-using corvantide::tools::quoted;
 
 namespace {
 
@@ -50,7 +49,8 @@ int run(int argc, char** argv) {
       std::cout << defaultScenario;
       return 0;
     } else if ((arg.size() > 1 && arg[0] == '-' && arg != "-") || !scenarioPath.empty()) {
-      std::cerr << "corvantide-sim: unexpected argument " << quoted(arg) << '\n' << usage;
+      std::cerr << "corvantide-sim: unexpected argument " << corvantide::tools::quoted(arg) << '\n'
+                << usage;
       return 2;
     } else {
       scenarioPath = arg;

@@ -37,6 +37,7 @@ ScenarioText readLimited(std::istream& in) {
 ScenarioText readScenarioFile(const std::string& path) {
   std::error_code error;
   const auto status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return {{}, "no such file"};
   if (error) return {{}, error.message()};
   if (status.type() == fs::file_type::directory) return {{}, "it is a folder"};
   if (status.type() != fs::file_type::regular) return {{}, "not a regular file"};

@@ -79,9 +79,10 @@ class Printer {
     for (std::size_t i = next_; i < ops.size();)
       i = options_.json ? json(ops, i) : readable(ops, i);
     // What is printed goes, but for a load not yet announced: memory stays flat however long.
-    next_ = ops.size() - std::min(ops.size(), loadStart_);
-    if (loadStart_ != npos) loadStart_ = 0;
-    sim::dropTrace(ops.size() - next_);
+    const auto printed = std::min(ops.size(), loadStart_);
+    sim::dropTrace(printed);
+    next_ = ops.size();
+    if (loadStart_ != npos) loadStart_ -= printed;
   }
 
   // A scenario command, shown where it takes effect.
