@@ -91,6 +91,13 @@ TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
   EXPECT_EQ(trace.find("Level 4"), std::string::npos);
 }
 
+// The Windows build is held to the same file under Wine (tests/windows/check_sim.cmake).
+TEST(SimTool, DefaultScenarioTraceIsTheRecordedOne) {
+  const auto expected = test::readFile(CORVANTIDE_FUZZ_DIR "/../tests/sim_default_trace.txt");
+  test::ScratchDir dir;
+  EXPECT_EQ(run(defaultScenario), expected);
+}
+
 TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
   test::ScratchDir dir;
   const auto trace =
