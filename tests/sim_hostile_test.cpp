@@ -30,7 +30,9 @@ Outcome runSim(const std::string& arguments) {
   Outcome outcome;
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream errors("sim.err", std::ios::binary);
-  std::getline(errors, outcome.firstError);
+  // Sanitizer builds put their own notes ("==PID==WARNING: ...") before ours.
+  while (std::getline(errors, outcome.firstError) && outcome.firstError.starts_with("==")) {
+  }
   outcome.output = test::readFile("sim.out");
   return outcome;
 }
