@@ -11,13 +11,13 @@
 namespace corvantide::sim {
 
 enum class OpKind : std::uint8_t {
-  scriptWait,    // value: milliseconds
-  nativeInit,    // value: hash
-  nativePush64,  // value: slot; text: the text at the slot's address, where the param is text
-  nativeCall,    // value: hash of the call; result: low 32 bits answered
-  keyState,      // value: virtual key; result: 1 if down
-  tickCount,     // result: the tick count answered
-  keyScan,       // value: character; result: answer
+  scriptWait,       // value: milliseconds
+  nativeInit,       // value: hash
+  nativePush64,     // value: slot; text: the text at the slot's address, where the param is text
+  nativeCall,       // value: hash of the call; result: low 32 bits answered
+  keyState,         // value: virtual key; result: 1 if down
+  tickCount,        // result: the tick count answered
+  keyScan,          // value: character; result: answer
   fileState,        // result: 0 present, 1 absent, 2 unknown (the loader is starting)
   renameNoReplace,  // result: 1 if the default file took its name
 };
@@ -51,6 +51,14 @@ void resetHost();
 HostControls& controls();
 const std::vector<HostOp>& trace();
 void clearTrace();
+// Drops the first `count` operations of the trace, once a reader has used them: a long run keeps
+// only what its reader still needs.
+void dropTrace(std::size_t count);
+// Operations recorded since the reset, dropped ones included.
+std::uint64_t recordedCount();
+// The host could not record an operation, or the script's start threw bad_alloc: the script is
+// stopped for good (a script would retry the frame at once, for ever) and the run should end.
+bool outOfMemory();
 
 std::uint32_t now();
 void setTime(std::uint32_t ms);
@@ -66,7 +74,7 @@ void registerScript(void (*main)());
 // Runs one host frame: counts it, advances the clock by frameMs, and resumes the script if its
 // wait is over. The script runs until it waits again.
 void stepFrame();
-// Runs frames until `ms` of virtual time have passed.
+// Runs frames until `ms` of virtual time have passed (counted in 64 bits: it always ends).
 void runFor(std::uint32_t ms);
 // Unregisters the script (like scriptUnregister): it is never resumed again and its fiber is
 // dropped, as the loader drops it at unload.
