@@ -53,7 +53,7 @@ struct FloorCall {
 std::vector<FloorCall> floorOf(const CallList& list) {
   std::vector<FloorCall> calls;
   for (const auto& call : list) {
-    const auto& params = signatures.at(call.hash).params;
+    const auto& params = signatures.find(call.hash)->second.params;
     if (params.size() != call.args.size()) continue;
     auto& floorCall = calls.emplace_back();
     floorCall.hash = call.hash;

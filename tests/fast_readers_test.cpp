@@ -4,6 +4,7 @@
 // from the pieces that matter to that rule (blanks, tabs, commas, CRs, keywords in any case).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <random>
@@ -302,7 +303,7 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     ASSERT_LT(to - from, 2u * 1024 * 1024);
     readNativeCatalogue(std::string_view(text).substr(from, to - from));
   }
-  EXPECT_EQ(bigNames, names);
+  EXPECT_TRUE(std::ranges::equal(bigNames, names));
   ASSERT_EQ(bigSignatures.size(), signatures.size());
   for (const auto& [hash, signature] : signatures) {
     const auto found = bigSignatures.find(hash);
