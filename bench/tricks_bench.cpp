@@ -1,7 +1,8 @@
-// The load's speed tricks, each on its own part: the plugin's function against the plain way of
-// doing the same (written here as the plugin would have it without the trick), on the same data,
-// interleaved in one run. A trick stays only where it gains at least 5 % at -O2. Also the
-// catalogue tables against the standard containers on the same catalogue read.
+// The load's speed tricks, each on its own part: the plugin's way against the plain way of doing
+// the same (written here as the plugin would have it without the trick), on the same data,
+// interleaved in one run. A trick stays only where it gains at least 5 % at -O2 (the eight-digit
+// reading of hash texts did not, and went). Also the catalogue tables against the standard
+// containers on the same catalogue read.
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
@@ -23,9 +24,7 @@ namespace {
 
 // The catalogue entries of the default file, as the reader sees them.
 struct Entries {
-  std::vector<std::string_view> hashTexts;
   std::vector<std::string_view> paramTexts;
-  std::vector<std::string> lowerWords;  // first word of each parameter declaration, lower-cased
 };
 
 const Entries& defaultEntries() {
@@ -34,54 +33,12 @@ const Entries& defaultEntries() {
     forEachLine(defaultConfigurationText, [&](std::string_view line) {
       const auto entry = parseCatalogueLine(line);
       if (entry.kind != CatalogueLineKind::entry) return;
-      e.hashTexts.push_back(entry.hashText);
       e.paramTexts.push_back(entry.paramText);
-      forEachParamDeclaration(entry.paramText, [&](std::string_view declaration) {
-        std::string word(declaration.substr(0, declaration.find(' ')));
-        for (auto& c : word) c = asciiLower(c);
-        e.lowerWords.push_back(std::move(word));
-      });
     });
     return e;
   }();
   return entries;
 }
-
-// --- Eight hash digits at a time ---
-
-[[gnu::noinline]] HashText hashTextDigitByDigit(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      hexDigitValue(text[i + 2]) >= 0)
-    i += 2;
-  const auto digitsStart = i;
-  std::uint64_t value = 0;
-  std::uint64_t overflow = 0;
-  for (; i < text.size(); ++i) {
-    const int digit = hexDigitValue(text[i]);
-    if (digit < 0) break;
-    overflow |= value >> 60;
-    value = (value << 4) | static_cast<unsigned>(digit);
-  }
-  if (i == digitsStart) return {0, HashTextStatus::noDigits};
-  if (overflow) return {0, HashTextStatus::outOfRange};
-  return {negative ? 0 - value : value, HashTextStatus::ok};
-}
-
-template <HashText (*read)(std::string_view)>
-void hashTexts(benchmark::State& state) {
-  const auto& texts = defaultEntries().hashTexts;
-  for (auto _ : state) {
-    std::uint64_t sum = 0;
-    for (const auto text : texts) sum += read(text).value;
-    benchmark::DoNotOptimize(sum);
-  }
-}
-BENCHMARK(hashTexts<readHashText>)->Name("tricks/hashText/eightDigitChunks");
-BENCHMARK(hashTexts<hashTextDigitByDigit>)->Name("tricks/hashText/digitByDigit");
 
 // --- Keyword match and parameter lists eight bytes at a time ---
 // readParamList as the plugin has it, rebuilt here with each of its two tricks switchable: the
@@ -368,8 +325,6 @@ int main(int argc, char** argv) {
   return bench::runAndReport(
       argc, argv,
       {
-          {"hash texts: eight-digit chunks / digit by digit", "tricks/hashText/eightDigitChunks",
-           "tricks/hashText/digitByDigit", 0.95},
           {"keyword match: perfect hash / comparisons (word scan)",
            "tricks/paramList/wordPerfectHash", "tricks/paramList/wordComparisons", 0.95},
           {"keyword match: perfect hash / comparisons (byte scan)",

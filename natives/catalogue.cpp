@@ -216,21 +216,6 @@ HashText readHashText(std::string_view text) {
   HashText result;
   const auto digitsStart = i;
   std::uint64_t overflow = 0;
-  // Eight digits at a time while eight bytes are left (a catalogue hash is sixteen digits): the
-  // eight look-ups do not wait on each other. A chunk with a non-digit is read again one by one.
-  while (text.size() - i >= 8) {
-    int invalid = 0;
-    std::uint64_t chunk = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-      const int digit = hexDigitValue(text[i + k]);
-      invalid |= digit;
-      chunk |= static_cast<std::uint64_t>(digit & 15) << (28 - 4 * k);
-    }
-    if (invalid < 0) break;
-    overflow |= result.value >> 32;  // eight digits more would push bits out
-    result.value = (result.value << 32) | chunk;
-    i += 8;
-  }
   for (; i < text.size(); ++i) {
     const int digit = hexDigitValue(text[i]);
     if (digit < 0) break;

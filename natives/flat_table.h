@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "natives/text.h"
+
 namespace corvantide {
 
 // `Hasher` maps a key, or anything the key compares equal to (a std::string_view for a
@@ -91,7 +93,7 @@ class FlatTable {
   // call with no visible effect may drop it, the hint with it.
   template <class Lookup>
   [[gnu::always_inline]] void prefetch(const Lookup& key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Hasher{}(key) & (slots_.size() - 1)]);
+    if (!slots_.empty()) corvantide::prefetch(&slots_[Hasher{}(key) & (slots_.size() - 1)]);
   }
 
   // Makes room for `count` entries in all, so that filling up to that many rehashes nothing.

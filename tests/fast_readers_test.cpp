@@ -56,26 +56,6 @@ std::vector<ParamType> plainParamList(std::string_view text) {
   return params;
 }
 
-HashText plainHashText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      hexDigitValue(text[i + 2]) >= 0)
-    i += 2;
-  const auto start = i;
-  NativeHash value = 0;
-  bool overflow = false;
-  for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
-    if (value >> 60) overflow = true;
-    value = value << 4 | static_cast<NativeHash>(hexDigitValue(text[i]));
-  }
-  if (i == start) return {0, HashTextStatus::noDigits};
-  if (overflow) return {0, HashTextStatus::outOfRange};
-  return {negative ? 0 - value : value, HashTextStatus::ok};
-}
-
 NumberRead<float> plainFloat(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
@@ -179,20 +159,6 @@ TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
   for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
                                 "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})
     EXPECT_EQ(classifyParamType(word), plainKind(word)) << word;
-}
-
-TEST(FastReaders, HashTextsReadDigitByDigit) {
-  const std::vector<std::string> pool = {"0",  "1", "7", "9", "a", "F",  "f", "c", "E",       "0x",
-                                         "0X", "x", "+", "-", " ", "\t", ";", "g", "00000000"};
-  for (int i = 0; i < 20000; ++i) {
-    const auto text = compose(pool, 24);
-    const auto fast = readHashText(text);
-    const auto plain = plainHashText(text);
-    ASSERT_EQ(fast.status, plain.status) << '"' << text << '"';
-    if (plain.status == HashTextStatus::ok) {
-      ASSERT_EQ(fast.value, plain.value) << text;
-    }
-  }
 }
 
 TEST(FastReaders, FloatsMatchTheGeneralReader) {
