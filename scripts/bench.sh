@@ -36,11 +36,9 @@ for program in "${programs[@]}"; do
   echo "=== $program at -$level ==="
   build=build/$(preset_of "$level")
   log=$build/$program.log
-  extra=()
-  # Sizes run one after the other: interleaving them would time the growing and shrinking of the
-  # tables between sizes rather than the load of each.
-  [ "$program" = scaling ] && ! $quick && extra=(--benchmark_enable_random_interleaving=false)
-  "$build"/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" >"$log"
+  # Scaling sizes are interleaved like everything else: each repetition first loads its size once
+  # untimed, so the growing and shrinking of the tables between sizes is not what is timed.
+  "$build"/bench/corvantide-bench-"$program" "${flags[@]}" >"$log"
   # The ratio tables follow the per-run lines; the full output stays in the log.
   sed -n '/^| /,$p' "$log"
 done
