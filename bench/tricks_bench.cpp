@@ -1,8 +1,9 @@
 // The load's speed tricks, each on its own part: the plugin's way against the plain way of doing
 // the same (written here as the plugin would have it without the trick), on the same data,
-// interleaved in one run. A trick stays only where it gains at least 5 % at -O2 (the eight-digit
-// reading of hash texts did not, and went). Also the catalogue tables against the standard
-// containers on the same catalogue read.
+// interleaved in one run (the budget of 0.95 marks the rows that decide: the plugin's combination
+// against it without that one trick). A trick stays only where it gains at least 5 % at -O2 (the
+// eight-digit reading of hash texts did not, and went). Also the catalogue tables against the
+// standard containers on the same catalogue read.
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
@@ -246,15 +247,13 @@ const std::string& bigCatalogue() {
 void catalogueInOrder(std::string_view fileText) {
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
-  static NativeSignature scratch;
   forEachLine(fileText, [&](std::string_view line) {
     const auto entry = parseCatalogueLine(line);
     if (entry.kind != CatalogueLineKind::entry) return;
     names.insertOrAssign(entry.name, entry.hash.value);
-    scratch.hash = entry.hash.value;
-    scratch.params.clear();
-    readParamList(entry.paramText, scratch.params);
-    signatures.insertOrAssign(entry.hash.value, scratch);
+    auto& signature =
+        signatures.insertOrAssign(entry.hash.value, NativeSignature{entry.hash.value, {}}).second;
+    readParamList(entry.paramText, signature.params);
   });
 }
 
@@ -328,11 +327,11 @@ int main(int argc, char** argv) {
           {"keyword match: perfect hash / comparisons (word scan)",
            "tricks/paramList/wordPerfectHash", "tricks/paramList/wordComparisons", 0.95},
           {"keyword match: perfect hash / comparisons (byte scan)",
-           "tricks/paramList/bytePerfectHash", "tricks/paramList/byteComparisons", 0.95},
+           "tricks/paramList/bytePerfectHash", "tricks/paramList/byteComparisons", 0},
           {"scan: word at a time / byte by byte (perfect hash)", "tricks/paramList/wordPerfectHash",
            "tricks/paramList/bytePerfectHash", 0.95},
           {"scan: word at a time / byte by byte (comparisons)", "tricks/paramList/wordComparisons",
-           "tricks/paramList/byteComparisons", 0.95},
+           "tricks/paramList/byteComparisons", 0},
           {"check: the plugin's readParamList / its rebuilt copy", "tricks/paramList/plugin",
            "tricks/paramList/wordPerfectHash"},
           {"1,000,000 entries: prefetch pipeline / in order",

@@ -269,15 +269,12 @@ void readNativeCatalogue(std::string_view fileText) {
   // load does not grow the tables step by step, touching fresh memory at every step.
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
-  // Each signature is read into one scratch signature and copied into its entry: the copy
-  // reuses a cleared entry's storage, and the scratch keeps its own from load to load.
-  static NativeSignature scratch;
   const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
     names.insertOrAssign(name, hash);
-    scratch.hash = hash;
-    scratch.params.clear();
-    readParamList(paramText, scratch.params);
-    signatures.insertOrAssign(hash, scratch);  // a hash defined again is replaced whole
+    // A hash defined again is replaced whole. Assigning an empty parameter list keeps the
+    // storage of the list it empties (a cleared entry's included), which the reading then fills.
+    auto& signature = signatures.insertOrAssign(hash, NativeSignature{hash, {}}).second;
+    readParamList(paramText, signature.params);
   };
   // A bad hash skips just its own line.
   constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries
