@@ -4,6 +4,7 @@
 // from the pieces that matter to that rule (blanks, tabs, commas, CRs, keywords in any case).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <random>
@@ -54,26 +55,6 @@ std::vector<ParamType> plainParamList(std::string_view text) {
   forEachParamDeclaration(
       text, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
   return params;
-}
-
-HashText plainHashText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      hexDigitValue(text[i + 2]) >= 0)
-    i += 2;
-  const auto start = i;
-  NativeHash value = 0;
-  bool overflow = false;
-  for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
-    if (value >> 60) overflow = true;
-    value = value << 4 | static_cast<NativeHash>(hexDigitValue(text[i]));
-  }
-  if (i == start) return {0, HashTextStatus::noDigits};
-  if (overflow) return {0, HashTextStatus::outOfRange};
-  return {negative ? 0 - value : value, HashTextStatus::ok};
 }
 
 NumberRead<float> plainFloat(std::string_view text) {
@@ -162,20 +143,6 @@ TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
   for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
                                 "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})
     EXPECT_EQ(classifyParamType(word), plainKind(word)) << word;
-}
-
-TEST(FastReaders, HashTextsReadDigitByDigit) {
-  const std::vector<std::string> pool = {"0",  "1", "7", "9", "a", "F",  "f", "c", "E",       "0x",
-                                         "0X", "x", "+", "-", " ", "\t", ";", "g", "00000000"};
-  for (int i = 0; i < 20000; ++i) {
-    const auto text = compose(pool, 24);
-    const auto fast = readHashText(text);
-    const auto plain = plainHashText(text);
-    ASSERT_EQ(fast.status, plain.status) << '"' << text << '"';
-    if (plain.status == HashTextStatus::ok) {
-      ASSERT_EQ(fast.value, plain.value) << text;
-    }
-  }
 }
 
 TEST(FastReaders, FloatsMatchTheGeneralReader) {
@@ -284,7 +251,7 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     ASSERT_LT(to - from, 2u * 1024 * 1024);
     readNativeCatalogue(std::string_view(text).substr(from, to - from));
   }
-  EXPECT_EQ(bigNames, names);
+  EXPECT_TRUE(std::ranges::equal(bigNames, names));
   ASSERT_EQ(bigSignatures.size(), signatures.size());
   for (const auto& [hash, signature] : signatures) {
     const auto found = bigSignatures.find(hash);

@@ -1,5 +1,6 @@
 #include "fuzz/checks/config_check.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -63,7 +64,7 @@ std::optional<std::string> compareLoads(const Loaded& first, const Loaded& secon
             << second.signatureTable.size();
   else if (first.loop.size() != second.loop.size())
     problem << "loop list: " << first.loop.size() << " then " << second.loop.size();
-  else if (first.nameTable != second.nameTable)
+  else if (!std::ranges::equal(first.nameTable, second.nameTable))
     problem << "names differ between two loads of one file";
   else if (!sameSignatures(first.signatureTable, second.signatureTable))
     problem << "signatures differ between two loads of one file";
@@ -86,7 +87,8 @@ std::optional<std::string> checkTables() {
   if (!validKey) return "on/off key " + std::to_string(key) + " is no key a name can give";
   std::unordered_set<NativeHash> namedHashes;
   for (const auto& [name, hash] : names) {
-    if (!signatures.contains(hash)) return "name " + name + " has a hash without a signature";
+    if (signatures.find(hash) == signatures.end())
+      return "name " + name + " has a hash without a signature";
     namedHashes.insert(hash);
   }
   for (const auto& [hash, signature] : signatures)

@@ -260,6 +260,8 @@ std::uint32_t tickCount() {
   return time;
 }
 
+const std::string configPath = "./Corvantide.ini";
+
 FileState fileState(const char* path) {
   const auto result = posix::fileState(path);
   if (sim::state().controls.recordQueries)

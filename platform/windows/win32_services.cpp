@@ -2,15 +2,12 @@
 // ordinary import table.
 #include <string>
 
-#include "config/config_file.h"
 #include "platform/windows/win32.h"
 #include "runtime/host.h"
 
-namespace corvantide {
-const std::string configPath = ".\\Corvantide.ini";
-}  // namespace corvantide
-
 namespace corvantide::host {
+
+const std::string configPath = ".\\Corvantide.ini";
 
 std::int16_t asyncKeyState(std::uint32_t virtualKey) {
   return GetAsyncKeyState(static_cast<int>(virtualKey));
