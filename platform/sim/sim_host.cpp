@@ -260,6 +260,7 @@ std::uint32_t tickCount() {
   return time;
 }
 
+// The simulator plays in its scratch folder with the plugin's file name, on every platform.
 const std::string configPath = "./Corvantide.ini";
 
 FileState fileState(const char* path) {

@@ -1,13 +1,8 @@
 // The simulated host's file operations when the simulator itself is built for Windows: the same
 // two operations as posix_files.cpp (and under its names), made with Win32 calls, as the plugin
 // makes them in the game.
-#include "config/config_file.h"
 #include "platform/sim/posix_files.h"
 #include "platform/windows/win32.h"
-
-namespace corvantide {
-const std::string configPath = ".\\Corvantide.ini";
-}  // namespace corvantide
 
 namespace corvantide::posix {
 
