@@ -58,7 +58,8 @@ class ReportSink {
 
 // Checks a whole file text, handing the report to `sink` as it goes. Loads it into the plugin's
 // tables on the way (they are emptied first), as the loader does, but never touches any file.
-void checkText(std::string_view text, ReportSink& sink);
+// `shown` is how many diagnostics of one kind in one list are shown before the rest are counted.
+void checkText(std::string_view text, ReportSink& sink, std::size_t shown = shownPerKind);
 
 struct Report {
   std::vector<Diagnostic> diagnostics;  // in line order; a note follows what it explains
@@ -67,7 +68,7 @@ struct Report {
 };
 
 // The same, the report collected in memory (for tests and small files).
-Report checkText(std::string_view text);
+Report checkText(std::string_view text, std::size_t shown = shownPerKind);
 
 // The edit distance of two texts (insertions, deletions, substitutions and swaps of neighbours
 // cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.

@@ -62,9 +62,7 @@ std::string textLine(std::string_view fileName, const Diagnostic& d) {
 std::string textLine(std::string_view fileName, const Repeats& r) {
   return tools::escaped(fileName) + ":" + std::to_string(r.line) + ":" + std::to_string(r.column) +
          ": note: and " + withThousands(r.count) + " more " + (r.count == 1 ? "line" : "lines") +
-         " like this (" +
-         plural(r.count, severityName(r.severity), std::string(severityName(r.severity)) + "s") +
-         " not shown)\n";
+         " like this (not shown)\n";
 }
 
 std::string textLine(std::string_view fileName, const Summary& s) {

@@ -36,7 +36,8 @@ struct CatalogueEntry {
 
 class Checker {
  public:
-  Checker(std::string_view text, ReportSink& sink) : text_(text), sink_(sink) {}
+  Checker(std::string_view text, ReportSink& sink, std::size_t shown)
+      : text_(text), sink_(sink), shown_(shown) {}
 
   void run() {
     load();
@@ -74,7 +75,7 @@ class Checker {
         severity == Severity::note && line != anchor && hiddenAnchor_ && *hiddenAnchor_ == anchor;
     if (explainsHidden) return;
     auto& kind = kinds_[std::uint64_t{site} << 32 | currentList_];
-    if (kind.shown == shownPerKind) {
+    if (kind.shown == shown_) {
       if (kind.hidden++ == 0) kind.order = repeatsOrder_++;
       hiddenAnchor_ = anchor;
       return;
@@ -276,18 +277,23 @@ class Checker {
       end += 2;
     while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
     const auto name = tools::escaped(entry.name);
-    if (end < text.size()) {
+    const auto rule =
+        "the plugin reads hexadecimal digits up to the first other character and ignores the rest";
+    const auto fix = "; write the hash as 0x followed by up to 16 hexadecimal digits";
+    if (end < text.size() && entry.hash == 0) {
+      add(Severity::warning, entry.line, line, text,
+          "the hash " + inQuotes(text) + " of " + name + " is read as 0 (" + rule + ", here from " +
+              inQuotes(text.substr(end, 1)) + "), so calls to " + name +
+              " call 0x0, which is no native" + fix);
+    } else if (end < text.size()) {
       add(Severity::warning, entry.line, line, text.substr(end),
           "the hash " + inQuotes(text) + " of " + name + " is read only up to " +
-              inQuotes(text.substr(end, 1)) + ", as " + hex(entry.hash) +
-              ": the plugin reads hexadecimal digits up to the first other character, ignores "
-              "the rest, and calls " +
-              hex(entry.hash) + " for " + name +
-              "; write the hash as 0x followed by up to 16 hexadecimal digits");
+              inQuotes(text.substr(end, 1)) + ", as " + hex(entry.hash) + ": " + rule +
+              ", so calls to " + name + " call " + hex(entry.hash) + fix);
     } else if (entry.hash == 0) {
       add(Severity::warning, entry.line, line, text,
-          "the hash of " + name + " is read as 0, which is no native: the plugin calls 0x0 for " +
-              name + "; write the native's hash as 0x followed by up to 16 hexadecimal digits");
+          "the hash of " + name + " is 0, which is no native: calls to " + name + " call 0x0" +
+              fix);
     }
   }
 
@@ -960,6 +966,7 @@ class Checker {
 
   std::string_view text_;
   ReportSink& sink_;
+  std::size_t shown_;
   std::vector<Placed> catalogue_;  // the catalogue pass's diagnostics, sorted after it
   std::size_t next_ = 0;           // the first of them not yet handed on
   std::vector<Placed> pending_;    // the line pass's, until their line is done
@@ -991,16 +998,18 @@ class Checker {
 
 }  // namespace
 
-void checkText(std::string_view text, ReportSink& sink) { Checker(text, sink).run(); }
+void checkText(std::string_view text, ReportSink& sink, std::size_t shown) {
+  Checker(text, sink, shown).run();
+}
 
-Report checkText(std::string_view text) {
+Report checkText(std::string_view text, std::size_t shown) {
   struct Collector final : ReportSink {
     Report report;
     void diagnostic(const Diagnostic& d) override { report.diagnostics.push_back(d); }
     void repeats(const Repeats& r) override { report.repeats.push_back(r); }
     void summary(const Summary& s) override { report.summary = s; }
   } collector;
-  checkText(text, collector);
+  checkText(text, collector, shown);
   return std::move(collector.report);
 }
 
