@@ -697,21 +697,26 @@ TEST(CheckCommand, UsageErrors) {
 // README's session to match.
 TEST(CheckCommand, ReadmeSessionPrintsItsGoldenReports) {
   const std::filesystem::path golden = CORVANTIDE_GOLDEN_DIR;
-  const auto sections = test::readFile(golden / "checker_session.ini");
   const auto catalogueStart = defaultConfigurationText.find("\n[BUILTIN]\n");
   ASSERT_NE(catalogueStart, std::string_view::npos);
-  test::ScratchDir dir;
-  test::writeFile("Corvantide.ini",
-                  sections + std::string(defaultConfigurationText.substr(catalogueStart + 1)));
   const bool update = std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr;
-  for (const auto& [args, expected] :
-       {std::pair{std::vector<std::string>{}, "checker_session.txt"},
-        std::pair{std::vector<std::string>{"--json"}, "checker_session.json"}}) {
-    const auto result = run(args);
-    EXPECT_EQ(result.status, 2) << expected;
-    EXPECT_TRUE(result.err.empty()) << result.err;
-    if (update) test::writeFile(golden / expected, result.out);
-    EXPECT_EQ(result.out, test::readFile(golden / expected)) << expected;
+  // The README's session, and a letter key that the Windows build answers through the keyboard
+  // layout (the windows stage compares its reports with these).
+  for (const std::string fixture : {"checker_session", "checker_letter_key"}) {
+    SCOPED_TRACE(fixture);
+    const auto sections = test::readFile(golden / (fixture + ".ini"));
+    test::ScratchDir dir;
+    test::writeFile("Corvantide.ini",
+                    sections + std::string(defaultConfigurationText.substr(catalogueStart + 1)));
+    for (const auto& [args, expected] :
+         {std::pair{std::vector<std::string>{}, fixture + ".txt"},
+          std::pair{std::vector<std::string>{"--json"}, fixture + ".json"}}) {
+      const auto result = run(args);
+      EXPECT_EQ(result.status, 2) << expected;
+      EXPECT_TRUE(result.err.empty()) << result.err;
+      if (update) test::writeFile(golden / expected, result.out);
+      EXPECT_EQ(result.out, test::readFile(golden / expected)) << expected;
+    }
   }
 }
 
