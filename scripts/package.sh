@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Corvantide.asi for 64-bit Windows (MinGW-w64, C++ runtime linked in) and the player
-# package, a zip with the plugin, the player's tools (corvantide-check.exe, corvantide-sim.exe) and the readme.
+# package, a zip with the plugin, the player's tools (corvantide-check.exe, corvantide-sim.exe)
+# and the readme.
 # Installs the cross compiler when it is missing.
 # Usage: scripts/package.sh
 # Output: build/mingw/Corvantide.asi and build/mingw/package/Corvantide-<version>-win64.zip
