@@ -17,7 +17,7 @@ seconds=${1:-8}
 [ $# -gt 0 ] && shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(config frame_loop scenario signed_decimal unsigned_decimal hex_literal float hash_text)
+  targets=(config frame_loop scenario checker signed_decimal unsigned_decimal hex_literal float hash_text)
 max_len=${FUZZ_MAX_LEN:-16384}
 jobs=${FUZZ_JOBS:-1}
 
@@ -75,6 +75,10 @@ for target in "${targets[@]}"; do
     scenario)
       inputs=("$root/fuzz/corpus/scenario")
       options+=(-max_len=4096)
+      ;;
+    checker)
+      inputs=("$root/fuzz/corpus/config" "$seeds/config")
+      options+=(-dict="$root/fuzz/dict/config.dict" -max_len="$max_len")
       ;;
     *)
       inputs=("$root/fuzz/corpus/numbers" "$seeds/numbers")

@@ -474,8 +474,8 @@ TEST(Checker, JsonEscapesEveryMessage) {
   const auto first = json.substr(0, json.find('\n'));
   EXPECT_EQ(first,
             "{\"kind\":\"diagnostic\",\"file\":\"dir\\\\Corvantide.ini\",\"line\":3,\"column\":7,"
-            "\"severity\":\"warning\",\"message\":\"q\\\" b\\\\ t\\t n\\n c\\u001B "
-            "e\xC3\xA9 bad\\uFFFD\\uFFFD end\"}");
+            "\"severity\":\"warning\",\"message\":\"q\\\" b\\\\ t\\u0009 n\\u000A c\\u001B "
+            "e\xC3\xA9 bad\\u00FF\\u00C3 end\"}");
   EXPECT_NE(json.find("{\"kind\":\"summary\",\"file\":\"dir\\\\Corvantide.ini\",\"errors\":0,"
                       "\"warnings\":1,"),
             std::string::npos)
@@ -531,10 +531,11 @@ TEST(Checker, SuggestionsStopAfterTheirBudgetButErrorsGoOn) {
                       std::string(1, static_cast<char>('A' + i % 26)));
   std::string text = "[HASH_LOOP]\n";
   for (const auto& name : unknown) text += name + "(ped)\nCLEAR_PED_TASKZ(ped)\n";
-  const auto report = checkText(text + std::string(catalogue));
+  // Every diagnostic shown: the repeats of one kind are not counted away here.
+  const auto report = checkText(text + std::string(catalogue), SIZE_MAX);
   ASSERT_EQ(report.summary.errors, 602u);
   ASSERT_EQ(report.diagnostics.size(), 603u);
-  EXPECT_EQ(render(report.diagnostics[0]),
+  EXPECT_EQ(render(report.diagnostics.back()),
             "0:0: note: the closest catalogue names are suggested for the first 300 different "
             "unknown names only; later ones are reported without suggestions");
   const auto messageAt = [&](std::size_t line) {
@@ -696,21 +697,26 @@ TEST(CheckCommand, UsageErrors) {
 // README's session to match.
 TEST(CheckCommand, ReadmeSessionPrintsItsGoldenReports) {
   const std::filesystem::path golden = CORVANTIDE_GOLDEN_DIR;
-  const auto sections = test::readFile(golden / "checker_session.ini");
   const auto catalogueStart = defaultConfigurationText.find("\n[BUILTIN]\n");
   ASSERT_NE(catalogueStart, std::string_view::npos);
-  test::ScratchDir dir;
-  test::writeFile("Corvantide.ini",
-                  sections + std::string(defaultConfigurationText.substr(catalogueStart + 1)));
   const bool update = std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr;
-  for (const auto& [args, expected] :
-       {std::pair{std::vector<std::string>{}, "checker_session.txt"},
-        std::pair{std::vector<std::string>{"--json"}, "checker_session.json"}}) {
-    const auto result = run(args);
-    EXPECT_EQ(result.status, 2) << expected;
-    EXPECT_TRUE(result.err.empty()) << result.err;
-    if (update) test::writeFile(golden / expected, result.out);
-    EXPECT_EQ(result.out, test::readFile(golden / expected)) << expected;
+  // The README's session, and a letter key that the Windows build answers through the keyboard
+  // layout (the windows stage compares its reports with these).
+  for (const std::string fixture : {"checker_session", "checker_letter_key"}) {
+    SCOPED_TRACE(fixture);
+    const auto sections = test::readFile(golden / (fixture + ".ini"));
+    test::ScratchDir dir;
+    test::writeFile("Corvantide.ini",
+                    sections + std::string(defaultConfigurationText.substr(catalogueStart + 1)));
+    for (const auto& [args, expected] :
+         {std::pair{std::vector<std::string>{}, fixture + ".txt"},
+          std::pair{std::vector<std::string>{"--json"}, fixture + ".json"}}) {
+      const auto result = run(args);
+      EXPECT_EQ(result.status, 2) << expected;
+      EXPECT_TRUE(result.err.empty()) << result.err;
+      if (update) test::writeFile(golden / expected, result.out);
+      EXPECT_EQ(result.out, test::readFile(golden / expected)) << expected;
+    }
   }
 }
 

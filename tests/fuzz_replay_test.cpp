@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "fuzz/checks/checker_check.h"
 #include "fuzz/checks/config_check.h"
 #include "fuzz/checks/frame_check.h"
 #include "fuzz/checks/number_checks.h"
@@ -62,6 +63,25 @@ TEST(FuzzReplay, ConfigurationFilesKeepTheInvariants) {
 TEST(FuzzReplay, FrameLoopEventStreamsKeepTheInvariants) {
   replayInScratchFolders("frame_loop", 5,
                          [](const std::string& bytes) { return fuzz::checkFrameEvents(bytes); });
+}
+
+// The checker's fuzzer starts from the configuration corpus.
+TEST(FuzzReplay, CheckerReportsKeepTheInvariants) {
+  const auto files = inputs("config", {"checker"});
+  ASSERT_GE(files.size(), 10u);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    sim::resetHost();
+    EXPECT_EQ(fuzz::checkCheckerInput(test::readFile(file)), std::nullopt);
+  }
+}
+
+TEST(FuzzReplay, JsonReaderTellsValidFromInvalid) {
+  for (const char* valid : {"{}", "{\"a\":[1,-2.5e3,true,null,\"\\u00e9\\n\"]}", " 0 "})
+    EXPECT_TRUE(fuzz::isJsonValue(valid)) << valid;
+  for (const char* invalid :
+       {"", "{", "{\"a\":}", "{\"a\":1,}", "\"\x01\"", "\"\\x41\"", "01", "{} {}", "\"\\u12\""})
+    EXPECT_FALSE(fuzz::isJsonValue(invalid)) << invalid;
 }
 
 TEST(FuzzReplay, ScenariosKeepTheInvariants) {

@@ -35,28 +35,68 @@ struct Summary {
   std::size_t notes = 0;
 };
 
+// Diagnostics of one kind in one list beyond the first few shown: the report says how many more
+// there are instead of printing them all (a file of a million bad calls gets a readable report).
+inline constexpr std::size_t shownPerKind = 10;
+struct Repeats {
+  Severity severity = Severity::error;
+  std::size_t line = 0;  // where the last shown one of the kind is
+  std::size_t column = 0;
+  std::size_t count = 0;  // how many more were not shown
+};
+
+// Receives a report as the check produces it: the diagnostics in line order (a note right after
+// what it explains), then the repeats left unshown, then the summary. A check holds back only
+// the diagnostics of the lines it has not finished, so memory does not grow with their number.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void diagnostic(const Diagnostic& diagnostic) = 0;
+  virtual void repeats(const Repeats& repeats) = 0;
+  virtual void summary(const Summary& summary) = 0;
+};
+
+// Checks a whole file text, handing the report to `sink` as it goes. Loads it into the plugin's
+// tables on the way (they are emptied first), as the loader does, but never touches any file.
+// `shown` is how many diagnostics of one kind in one list are shown before the rest are counted.
+void checkText(std::string_view text, ReportSink& sink, std::size_t shown = shownPerKind);
+
 struct Report {
   std::vector<Diagnostic> diagnostics;  // in line order; a note follows what it explains
+  std::vector<Repeats> repeats;
   Summary summary;
 };
 
-// Checks a whole file text. Loads it into the plugin's tables on the way (they are emptied
-// first), as the loader does, but never touches any file.
-Report checkText(std::string_view text);
+// The same, the report collected in memory (for tests and small files).
+Report checkText(std::string_view text, std::size_t shown = shownPerKind);
 
 // The edit distance of two texts (insertions, deletions, substitutions and swaps of neighbours
 // cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.
 std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit);
 
 // 0 when there is no error and no warning, 1 for warnings only, 2 for any error.
-int exitStatus(const Report& report);
+int exitStatus(const Summary& summary);
+inline int exitStatus(const Report& report) { return exitStatus(report.summary); }
 
-// The report as compiler-style lines ("FILE:LINE:COLUMN: error: ...") and a summary line.
+// One line of the report, with its line end. Text: compiler-style lines
+// ("FILE:LINE:COLUMN: error: ...", "...: note: and 1,234 more lines like this") and a summary
+// line. JSON: one object per diagnostic, per repeats and for the summary. Every piece of user
+// text, the file name included, is escaped (tools/common/quote.h).
+std::string textLine(std::string_view fileName, const Diagnostic& diagnostic);
+std::string textLine(std::string_view fileName, const Repeats& repeats);
+std::string textLine(std::string_view fileName, const Summary& summary);
+std::string jsonLine(std::string_view fileName, const Diagnostic& diagnostic);
+std::string jsonLine(std::string_view fileName, const Repeats& repeats);
+std::string jsonLine(std::string_view fileName, const Summary& summary);
+
+// A whole collected report in either form.
 std::string formatText(std::string_view fileName, const Report& report);
-// The report as JSON lines: one object per diagnostic, then one summary object.
 std::string formatJson(std::string_view fileName, const Report& report);
 
-// The command: corvantide-check [--json] [FILE]. Returns the exit status.
+// The command: corvantide-check [--json] [FILE | -]. Returns the exit status.
+// "-" reads `in` (standard input). The report is written as it is made; a report that cannot be
+// written (a full disk) gives exit status 2 and a message on `err`.
+int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err);
 int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 }  // namespace corvantide::check

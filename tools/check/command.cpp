@@ -12,43 +12,120 @@ namespace corvantide::check {
 
 namespace {
 
-Report unreadableFile(const std::string& path) {
-  std::string message = "cannot read " + inQuotes(path);
+// The largest text read from standard input: a configuration file is about half a megabyte, and
+// a pipe has no size to tell a mistake (a device, an endless program) by before reading.
+constexpr std::size_t maxStdinBytes = std::size_t{1} << 30;
+
+// Why a file the plugin would fail to read cannot be read, as the message's end.
+std::string unreadableReason(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    message +=
-        ": there is no such file; the plugin writes the default file there when the "
-        "game starts and finds none";
-  } else if (status.type() == std::filesystem::file_type::directory) {
-    message +=
-        ": it is a folder; the plugin cannot read it either, and then loads no setting, "
-        "no native and no call";
-  } else {
-    errno = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
-    const int reason = errno;
-    message += std::string(": ") + (reason != 0 ? std::strerror(reason) : "read error") +
-               "; the plugin cannot read it either, and then loads no setting, no native and "
-               "no call";
-  }
-  Report report;
-  report.diagnostics.push_back({Severity::error, 0, 0, message});
-  report.summary.errors = 1;
-  return report;
+  if (status.type() == std::filesystem::file_type::not_found)
+    return ": there is no such file; the plugin writes the default file there when the game "
+           "starts and finds none";
+  if (status.type() == std::filesystem::file_type::directory)
+    return ": it is a folder; the plugin cannot read it either, and then loads no setting, no "
+           "native and no call";
+  errno = 0;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
+  const int reason = errno;
+  return std::string(": ") + (reason != 0 ? std::strerror(reason) : "read error") +
+         "; the plugin cannot read it either, and then loads no setting, no native and no call";
 }
 
+// The text to check, or the message that says why there is none.
+struct Input {
+  std::optional<std::string> text;
+  std::string problem;
+};
+
+// Only a regular file is read: opening a FIFO blocks until a writer comes, and a device such as
+// /dev/zero never ends. Both get an answer at once instead.
+Input readFile(const std::string& path) {
+  const auto shown = inQuotes(path);
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  const auto type = status.type();
+  if (!error && type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::directory &&
+      type != std::filesystem::file_type::not_found)
+    return {std::nullopt, "cannot read " + shown +
+                              ": it is not a regular file (a device, a pipe or a socket); the "
+                              "plugin reads Corvantide.ini as a file"};
+  if (auto text = readConfigFile(path)) return {std::move(text), {}};
+  return {std::nullopt, "cannot read " + shown + unreadableReason(path)};
+}
+
+Input readStandardInput(std::FILE* in) {
+  std::string text;
+  char buffer[1 << 16];
+  while (const auto got = std::fread(buffer, 1, sizeof buffer, in)) {
+    if (text.size() + got > maxStdinBytes)
+      return {std::nullopt, "cannot read the standard input: it is larger than " +
+                                std::to_string(maxStdinBytes >> 20) +
+                                " MB, which no configuration file is"};
+    text.append(buffer, got);
+  }
+  if (std::ferror(in)) return {std::nullopt, "cannot read the standard input: read error"};
+  return {std::move(text), {}};
+}
+
+// Writes the report as it comes; a failed write stops the writing, not the check.
+class StreamSink final : public ReportSink {
+ public:
+  StreamSink(std::FILE* out, std::string fileName, bool json)
+      : out_(out), fileName_(std::move(fileName)), json_(json) {}
+
+  void diagnostic(const Diagnostic& d) override {
+    put(json_ ? jsonLine(fileName_, d) : textLine(fileName_, d));
+  }
+  void repeats(const Repeats& r) override {
+    put(json_ ? jsonLine(fileName_, r) : textLine(fileName_, r));
+  }
+  void summary(const Summary& s) override {
+    summary_ = s;
+    put(json_ ? jsonLine(fileName_, s) : textLine(fileName_, s));
+  }
+
+  // True when every byte reached the output.
+  bool finish() {
+    if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
+    return !failed_;
+  }
+  const Summary& result() const { return summary_; }
+
+ private:
+  void put(const std::string& line) {
+    if (failed_) return;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) failed_ = true;
+  }
+
+  std::FILE* out_;
+  std::string fileName_;
+  bool json_;
+  bool failed_ = false;
+  Summary summary_;
+};
+
 constexpr const char* usage =
-    "usage: corvantide-check [--json] [FILE]\n"
-    "Checks FILE (default ./Corvantide.ini) the way the plugin reads it and prints one\n"
-    "diagnostic per problem, FILE:LINE:COLUMN: error|warning|note: message, then a summary.\n"
+    "usage: corvantide-check [--json] [FILE | -]\n"
+    "Checks FILE (default ./Corvantide.ini; - reads standard input) the way the plugin reads it\n"
+    "and prints one diagnostic per problem, FILE:LINE:COLUMN: error|warning|note: message, then a\n"
+    "summary. After 10 of one kind in one list, the rest are counted (\"and 12 more lines like\n"
+    "this\").\n"
     "  --json   one JSON object per line instead: each diagnostic, then the summary\n"
-    "Exit status: 0 no error or warning, 1 warnings only, 2 errors (or the file cannot be read).\n"
+    "Exit status: 0 no error or warning, 1 warnings only, 2 errors (or the file cannot be read,\n"
+    "or the report cannot be written).\n"
     "The file is only read, never written.\n";
 
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  return runCheck(args, stdin, out, err);
+}
+
+int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
   bool json = false;
   bool optionsDone = false;
   std::optional<std::string> path;
@@ -57,7 +134,7 @@ int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
       optionsDone = true;
     } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
       std::fputs(usage, out);
-      return 0;
+      return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
     } else if (!optionsDone && arg == "--json") {
       json = true;
     } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
@@ -70,13 +147,25 @@ int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
       path = arg;
     }
   }
-  const auto display = path.value_or("Corvantide.ini");
-  const auto text = readConfigFile(path.value_or(configPath));
-  const auto report = text ? checkText(*text) : unreadableFile(path.value_or(configPath));
-  const auto output = json ? formatJson(display, report) : formatText(display, report);
-  std::fwrite(output.data(), 1, output.size(), out);
-  std::fflush(out);
-  return exitStatus(report);
+  const bool standardInput = path && *path == "-";
+  const auto display = standardInput ? std::string("<stdin>") : path.value_or("Corvantide.ini");
+  const auto input = standardInput ? readStandardInput(in) : readFile(path.value_or(configPath));
+  StreamSink sink(out, display, json);
+  if (input.text) {
+    checkText(*input.text, sink);
+  } else {
+    Summary summary;
+    summary.errors = 1;
+    sink.diagnostic({Severity::error, 0, 0, input.problem});
+    sink.summary(summary);
+  }
+  if (!sink.finish()) {
+    const int reason = errno;
+    std::fprintf(err, "corvantide-check: cannot write the report%s%s\n", reason ? ": " : "",
+                 reason ? std::strerror(reason) : "");
+    return 2;
+  }
+  return exitStatus(sink.result());
 }
 
 }  // namespace corvantide::check

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "tools/check/checker.h"
+#include "tools/common/console.h"
 
 int main(int argc, char** argv) {
+  corvantide::tools::prepareConsole();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return corvantide::check::runCheck(args, stdout, stderr);
+  const int status = corvantide::check::runCheck(args, stdin, stdout, stderr);
+  corvantide::tools::pauseIfOwnWindow();
+  return status;
 }

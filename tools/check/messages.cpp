@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/text.h"
+#include "tools/common/quote.h"
 
 namespace corvantide::check {
 
@@ -10,24 +11,12 @@ std::string inQuotes(std::string_view text) {
   const char mark =
       text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\''
                                                                                             : '"';
+  // escaped() writes every escape with a backslash and letters or digits, so a mark in its
+  // output is one of the text's own.
   std::string out(1, mark);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == mark || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char digits[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 0xF];
-    } else {
-      out += c;
-    }
+  for (const char c : tools::escaped(text)) {
+    if (c == mark) out += '\\';
+    out += c;
   }
   out += mark;
   return out;

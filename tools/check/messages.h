@@ -8,8 +8,8 @@
 namespace corvantide::check {
 
 // A user's text in double quotes (in single quotes when it holds double quotes and no single
-// one), with control bytes escaped, so that a message never carries a raw tab, CR or terminal
-// escape.
+// one), escaped and cut by tools::escaped, so that a message never carries a raw tab, CR or
+// terminal escape, nor a megabyte of one line.
 std::string inQuotes(std::string_view text);
 
 // A value in hexadecimal with a 0x prefix and capital digits: "0x74".

@@ -2,6 +2,7 @@
 
 #include "tools/check/checker.h"
 #include "tools/check/messages.h"
+#include "tools/common/quote.h"
 
 namespace corvantide::check {
 
@@ -16,59 +17,11 @@ const char* severityName(Severity severity) {
 
 namespace {
 
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (byte < 0x20 || byte == 0x7F) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04X", byte);
-            out += buffer;
-          } else {
-            out += static_cast<char>(byte);
-          }
-      }
-      ++i;
-      continue;
-    }
-    // Copy a well-formed UTF-8 sequence; any other byte becomes U+FFFD.
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (byte >= 0xC2 && byte <= 0xDF)
-      length = 2, minimum = 0x80;
-    else if (byte >= 0xE0 && byte <= 0xEF)
-      length = 3, minimum = 0x800;
-    else if (byte >= 0xF0 && byte <= 0xF4)
-      length = 4, minimum = 0x10000;
-    bool valid = length > 0 && i + length <= text.size();
-    std::uint32_t codePoint = length == 2   ? byte & 0x1Fu
-                              : length == 3 ? byte & 0x0Fu
-                                            : byte & 0x07u;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    valid = valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
-            !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out += "\\uFFFD";
-      ++i;
-    }
-  }
-  out += '"';
+// 9499999 as "9,499,999".
+std::string withThousands(std::size_t count) {
+  auto digits = std::to_string(count);
+  for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
 }
 
 std::string callCounts(const Summary& summary) {
@@ -95,22 +48,26 @@ std::string keyDescription(const Summary& summary) {
 
 }  // namespace
 
-int exitStatus(const Report& report) {
-  if (report.summary.errors > 0) return 2;
-  return report.summary.warnings > 0 ? 1 : 0;
+int exitStatus(const Summary& summary) {
+  if (summary.errors > 0) return 2;
+  return summary.warnings > 0 ? 1 : 0;
 }
 
-std::string formatText(std::string_view fileName, const Report& report) {
-  std::string out;
-  const auto file = std::string(fileName);
-  for (const auto& d : report.diagnostics) {
-    out += file;
-    if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
-    out += std::string(": ") + severityName(d.severity) + ": " + d.message + "\n";
-  }
-  const auto& s = report.summary;
-  out += file + ": " + plural(s.errors, "error", "errors") + ", " +
-         plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
+std::string textLine(std::string_view fileName, const Diagnostic& d) {
+  auto out = tools::escaped(fileName);
+  if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
+  return out + ": " + severityName(d.severity) + ": " + d.message + "\n";
+}
+
+std::string textLine(std::string_view fileName, const Repeats& r) {
+  return tools::escaped(fileName) + ":" + std::to_string(r.line) + ":" + std::to_string(r.column) +
+         ": note: and " + withThousands(r.count) + " more " + (r.count == 1 ? "line" : "lines") +
+         " like this (not shown)\n";
+}
+
+std::string textLine(std::string_view fileName, const Summary& s) {
+  auto out = tools::escaped(fileName) + ": " + plural(s.errors, "error", "errors") + ", " +
+             plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
   if (s.lines > 0 || s.natives > 0)
     out += " (" + plural(s.lines, "line", "lines") + "; " + std::to_string(s.natives) +
            " natives; calls read: " + callCounts(s) + "; on/off key " + keyDescription(s) +
@@ -118,19 +75,22 @@ std::string formatText(std::string_view fileName, const Report& report) {
   return out + "\n";
 }
 
-std::string formatJson(std::string_view fileName, const Report& report) {
-  std::string out;
-  for (const auto& d : report.diagnostics) {
-    out += "{\"kind\":\"diagnostic\",\"file\":";
-    appendJsonString(out, fileName);
-    out += ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
-           ",\"severity\":\"" + severityName(d.severity) + "\",\"message\":";
-    appendJsonString(out, d.message);
-    out += "}\n";
-  }
-  const auto& s = report.summary;
-  out += "{\"kind\":\"summary\",\"file\":";
-  appendJsonString(out, fileName);
+std::string jsonLine(std::string_view fileName, const Diagnostic& d) {
+  return "{\"kind\":\"diagnostic\",\"file\":" + tools::jsonQuoted(fileName) +
+         ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
+         ",\"severity\":\"" + severityName(d.severity) +
+         "\",\"message\":" + tools::jsonQuoted(d.message) + "}\n";
+}
+
+std::string jsonLine(std::string_view fileName, const Repeats& r) {
+  return "{\"kind\":\"repeats\",\"file\":" + tools::jsonQuoted(fileName) +
+         ",\"line\":" + std::to_string(r.line) + ",\"column\":" + std::to_string(r.column) +
+         ",\"severity\":\"" + severityName(r.severity) + "\",\"count\":" + std::to_string(r.count) +
+         "}\n";
+}
+
+std::string jsonLine(std::string_view fileName, const Summary& s) {
+  std::string out = "{\"kind\":\"summary\",\"file\":" + tools::jsonQuoted(fileName);
   out += ",\"errors\":" + std::to_string(s.errors) + ",\"warnings\":" + std::to_string(s.warnings) +
          ",\"notes\":" + std::to_string(s.notes) + ",\"lines\":" + std::to_string(s.lines) +
          ",\"natives\":" + std::to_string(s.natives) +
@@ -142,10 +102,30 @@ std::string formatJson(std::string_view fileName, const Report& report) {
         out += ",\"" + std::string(1, buttonLetter(button)) + std::to_string(level) +
                "\":" + std::to_string(count);
   out += "},\"keyCode\":" + std::to_string(s.keyCode) + ",\"key\":";
-  appendJsonString(out, keyCodeName(s.keyCode));
+  out += tools::jsonQuoted(keyCodeName(s.keyCode));
   out += std::string(",\"keyFromUsLayout\":") + (s.keyFromLayout ? "true" : "false") +
          ",\"startsEnabled\":" + (s.startsEnabled ? "true" : "false") + "}\n";
   return out;
+}
+
+namespace {
+
+template <typename Line>
+std::string format(std::string_view fileName, const Report& report, Line line) {
+  std::string out;
+  for (const auto& d : report.diagnostics) out += line(fileName, d);
+  for (const auto& r : report.repeats) out += line(fileName, r);
+  return out + line(fileName, report.summary);
+}
+
+}  // namespace
+
+std::string formatText(std::string_view fileName, const Report& report) {
+  return format(fileName, report, [](std::string_view f, const auto& x) { return textLine(f, x); });
+}
+
+std::string formatJson(std::string_view fileName, const Report& report) {
+  return format(fileName, report, [](std::string_view f, const auto& x) { return jsonLine(f, x); });
 }
 
 }  // namespace corvantide::check

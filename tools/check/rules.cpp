@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "tools/check/checker.h"
 #include "tools/check/messages.h"
 #include "tools/check/suggestions.h"
+#include "tools/common/quote.h"
 
 namespace corvantide::check {
 
@@ -34,14 +36,17 @@ struct CatalogueEntry {
 
 class Checker {
  public:
-  explicit Checker(std::string_view text) : text_(text) {}
+  Checker(std::string_view text, ReportSink& sink, std::size_t shown)
+      : text_(text), sink_(sink), shown_(shown) {}
 
-  Report run() {
+  void run() {
     load();
-    if (!checkEncoding()) return finish();  // nothing else in a UTF-16 file means anything
-    checkCatalogue();
-    checkLines();
-    return finish();
+    // Nothing else in a UTF-16 file, or in one that is not text, means anything.
+    if (checkEncoding() && checkText()) {
+      checkCatalogue();
+      checkLines();
+    }
+    finish();
   }
 
  private:
@@ -56,17 +61,70 @@ class Checker {
   }
 
   // Adds a diagnostic; `anchor` is the line it is sorted by (a note sorts with what it explains).
+  // Its kind is the rule that made it, told by the line of the call (`site`): past the first
+  // shownPerKind of a kind in one list, a diagnostic is only counted, and so is a note that
+  // explains one of those.
   void add(Severity severity, std::size_t line, std::size_t column, std::string message,
-           std::size_t anchor) {
-    diagnostics_.push_back({{severity, line, column, std::move(message)}, anchor, order_++});
+           std::size_t anchor, unsigned site = __builtin_LINE()) {
+    switch (severity) {
+      case Severity::error: ++summary_.errors; break;
+      case Severity::warning: ++summary_.warnings; break;
+      case Severity::note: ++summary_.notes; break;
+    }
+    const bool explainsHidden =
+        severity == Severity::note && line != anchor && hiddenAnchor_ && *hiddenAnchor_ == anchor;
+    if (explainsHidden) return;
+    auto& kind = kinds_[std::uint64_t{site} << 32 | currentList_];
+    if (kind.shown == shown_) {
+      if (kind.hidden++ == 0) kind.order = repeatsOrder_++;
+      hiddenAnchor_ = anchor;
+      return;
+    }
+    ++kind.shown;
+    kind.severity = severity;
+    kind.line = line;
+    kind.column = column;
+    hiddenAnchor_.reset();
+    auto& into = inCataloguePass_ ? catalogue_ : pending_;
+    into.push_back({{severity, line, column, std::move(message)}, anchor, order_++});
+    if (!inCataloguePass_) pendingLowest_ = std::min(pendingLowest_, anchor);
   }
   void add(Severity severity, std::size_t line, std::string_view lineText, std::string_view at,
-           std::string message) {
-    add(severity, line, columnOf(lineText, at), std::move(message), line);
+           std::string message, unsigned site = __builtin_LINE()) {
+    add(severity, line, columnOf(lineText, at), std::move(message), line, site);
   }
   // A note at another line, shown right after the diagnostic of `anchor`.
-  void noteAt(std::size_t line, std::size_t column, std::string message, std::size_t anchor) {
-    add(Severity::note, line, column, std::move(message), anchor);
+  void noteAt(std::size_t line, std::size_t column, std::string message, std::size_t anchor,
+              unsigned site = __builtin_LINE()) {
+    add(Severity::note, line, column, std::move(message), anchor, site);
+  }
+
+  // Hands the sink every diagnostic anchored before line `limit`, in line order; the catalogue
+  // pass's diagnostics (all made before the line pass) merge in by line.
+  void flushBefore(std::size_t limit) {
+    const bool catalogueDue = next_ < catalogue_.size() && catalogue_[next_].anchor < limit;
+    if (!catalogueDue && pendingLowest_ >= limit) return;
+    const auto byPlace = [](const Placed& x, const Placed& y) {
+      return x.anchor != y.anchor ? x.anchor < y.anchor : x.order < y.order;
+    };
+    std::stable_sort(pending_.begin(), pending_.end(), byPlace);
+    std::size_t taken = 0;
+    while (true) {
+      const bool fromCatalogue = next_ < catalogue_.size() && catalogue_[next_].anchor < limit;
+      const bool fromPending = taken < pending_.size() && pending_[taken].anchor < limit;
+      if (!fromCatalogue && !fromPending) break;
+      if (fromCatalogue && (!fromPending || byPlace(catalogue_[next_], pending_[taken])))
+        sink_.diagnostic(catalogue_[next_++].diagnostic);
+      else
+        sink_.diagnostic(pending_[taken++].diagnostic);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
+    pendingLowest_ = noLine;
+    for (const auto& placed : pending_) pendingLowest_ = std::min(pendingLowest_, placed.anchor);
+    if (next_ == catalogue_.size()) {
+      catalogue_.clear();
+      next_ = 0;
+    }
   }
 
   // --- Loading, as the loader does, with the plugin's readers ---
@@ -118,20 +176,75 @@ class Checker {
     return true;
   }
 
+  // Returns false when the file is not text: NUL bytes (a file damaged by a crash) or other
+  // control bytes in numbers no text file has. A few NUL bytes in a text get one error.
+  bool checkText() {
+    std::size_t nuls = 0;
+    std::size_t controls = 0;
+    std::size_t firstAt = std::string_view::npos;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text_[i]);
+      if (byte >= 0x20 && byte != 0x7F) continue;
+      if (byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f') continue;
+      if (byte == 0) ++nuls;
+      ++controls;
+      if (firstAt == std::string_view::npos && byte == 0) firstAt = i;
+    }
+    // Typed text has next to no control bytes; random bytes have about one in nine.
+    const bool notText = controls > 0 && controls >= text_.size() / 20;
+    if (!notText && nuls == 0) return true;
+    if (firstAt == std::string_view::npos)
+      for (firstAt = 0; firstAt < text_.size(); ++firstAt) {
+        const auto byte = static_cast<unsigned char>(text_[firstAt]);
+        if ((byte < 0x20 &&
+             std::string_view("\t\n\r\v\f").find(text_[firstAt]) == std::string_view::npos) ||
+            byte == 0x7F)
+          break;
+      }
+    const auto before = text_.substr(0, firstAt);
+    const std::size_t line =
+        static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const auto lineStart = before.rfind('\n');
+    const std::size_t column =
+        firstAt - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    if (notText) {
+      add(Severity::error, line, column,
+          "this is not a text file: " + plural(controls, "byte", "bytes") + " of its " +
+              std::to_string(text_.size()) + " are NUL or other control bytes (" +
+              plural(nuls, "NUL byte", "NUL bytes") +
+              "; the first here); a file damaged by a crash can hold nothing but NUL bytes. The "
+              "plugin finds nothing it can use in it: rename it and start the game to have the "
+              "default file written, or put back your copy",
+          line);
+      return false;
+    }
+    add(Severity::error, line, column,
+        "the file holds " + plural(nuls, "NUL byte", "NUL bytes") +
+            " (the first here), which no text editor writes: was it damaged by a crash? The "
+            "plugin reads them as characters of the line they stand in; remove them",
+        line);
+    return true;
+  }
+
   // --- The catalogue: every entry-shaped line, whatever section it stands in ---
 
   void checkCatalogue() {
+    inCataloguePass_ = true;
     walkConfigFile(text_, names, [&](const WalkedLine& walked) {
       const auto number = walked.number;
       const auto line = walked.line;
       const auto& parsed = walked.catalogue;
+      if (walked.settings.kind == SettingsLineKind::modActivateKey)
+        keyLines_.push_back({number, line, walked.settings.key});
+      else if (walked.settings.kind == SettingsLineKind::defaultEnabled)
+        enabledLines_.push_back({number, line, walked.settings.key});
       if (parsed.kind == CatalogueLineKind::badHash) {
         badHashLine_.emplace(parsed.name, std::pair{number, columnOf(line, parsed.name)});
         const char* why = parsed.hash.status == HashTextStatus::outOfRange
                               ? "is longer than 64 bits (16 hexadecimal digits)"
                               : "does not begin with a hexadecimal number";
         add(Severity::warning, number, line, parsed.hashText,
-            "the hash " + inQuotes(parsed.hashText) + " of " + std::string(parsed.name) + " " +
+            "the hash " + inQuotes(parsed.hashText) + " of " + tools::escaped(parsed.name) + " " +
                 why +
                 ": the plugin skips this catalogue entry; write the hash as 0x followed by up to "
                 "16 hexadecimal digits");
@@ -140,11 +253,48 @@ class Checker {
       if (parsed.kind != CatalogueLineKind::entry) return;
       const CatalogueEntry entry{number, columnOf(line, parsed.name), parsed.name, parsed.paramText,
                                  parsed.hash.value};
+      checkHashText(line, entry, parsed.hashText);
       checkDeclarations(line, entry);
       checkRedefinition(line, entry);
       lastByName_[entry.name] = entry;
       lastByHash_[entry.hash] = entry;
     });
+    inCataloguePass_ = false;
+    std::stable_sort(catalogue_.begin(), catalogue_.end(), [](const auto& x, const auto& y) {
+      return x.anchor != y.anchor ? x.anchor < y.anchor : x.order < y.order;
+    });
+  }
+
+  // A hash the plugin reads only in part, or reads as 0: it calls what it read.
+  void checkHashText(std::string_view line, const CatalogueEntry& entry, std::string_view text) {
+    // The length the plugin reads: blanks, a sign, "0x" when a digit follows, hex digits.
+    std::size_t end = 0;
+    while (end < text.size() && isCSpace(text[end])) ++end;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+    if (end + 2 < text.size() && text[end] == '0' &&
+        (text[end + 1] == 'x' || text[end + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(text[end + 2])))
+      end += 2;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const auto name = tools::escaped(entry.name);
+    const auto rule =
+        "the plugin reads hexadecimal digits up to the first other character and ignores the rest";
+    const auto fix = "; write the hash as 0x followed by up to 16 hexadecimal digits";
+    if (end < text.size() && entry.hash == 0) {
+      add(Severity::warning, entry.line, line, text,
+          "the hash " + inQuotes(text) + " of " + name + " is read as 0 (" + rule + ", here from " +
+              inQuotes(text.substr(end, 1)) + "), so calls to " + name +
+              " call 0x0, which is no native" + fix);
+    } else if (end < text.size()) {
+      add(Severity::warning, entry.line, line, text.substr(end),
+          "the hash " + inQuotes(text) + " of " + name + " is read only up to " +
+              inQuotes(text.substr(end, 1)) + ", as " + hex(entry.hash) + ": " + rule +
+              ", so calls to " + name + " call " + hex(entry.hash) + fix);
+    } else if (entry.hash == 0) {
+      add(Severity::warning, entry.line, line, text,
+          "the hash of " + name + " is 0, which is no native: calls to " + name + " call 0x0" +
+              fix);
+    }
   }
 
   // A tab between a parameter's type and name makes the whole declaration one type word.
@@ -175,20 +325,20 @@ class Checker {
       const bool sameKinds = kindsOf(previous.paramText) == kindsOf(entry.paramText);
       if (sameHash && sameKinds) {
         add(Severity::note, entry.line, line, entry.name,
-            std::string(entry.name) +
+            tools::escaped(entry.name) +
                 " is listed again with the same hash and parameter kinds "
                 "(first at line " +
                 std::to_string(previous.line) + "); this copy changes nothing");
         return;
       }
-      std::string message = std::string(entry.name) + " is defined again (before at line " +
+      std::string message = tools::escaped(entry.name) + " is defined again (before at line " +
                             std::to_string(previous.line) + "); the last entry wins, so calls to " +
-                            std::string(entry.name) + " use this line's ";
-      message += sameHash ? "parameters (" + std::string(trimBlanks(entry.paramText)) + ")"
+                            tools::escaped(entry.name) + " use this line's ";
+      message += sameHash ? "parameters (" + tools::escaped(trimBlanks(entry.paramText)) + ")"
                           : "hash " + hex(entry.hash);
       add(Severity::warning, entry.line, line, entry.name, message);
       noteAt(previous.line, previous.column,
-             "the earlier entry for " + std::string(entry.name) + " is here", entry.line);
+             "the earlier entry for " + tools::escaped(entry.name) + " is here", entry.line);
       return;
     }
     if (const auto found = lastByHash_.find(entry.hash); found != lastByHash_.end()) {
@@ -197,11 +347,11 @@ class Checker {
       // Only a name that still calls this hash is affected.
       if (lastByName_.at(previous.name).hash != entry.hash) return;
       add(Severity::warning, entry.line, line, parseCatalogueLine(line).hashText,
-          "the hash " + hex(entry.hash) + " is also defined for " + std::string(previous.name) +
+          "the hash " + hex(entry.hash) + " is also defined for " + tools::escaped(previous.name) +
               " at line " + std::to_string(previous.line) +
               "; the plugin keeps one parameter list per hash, the last, so calls to " +
-              std::string(previous.name) + " now take (" +
-              std::string(trimBlanks(entry.paramText)) + ") from this line");
+              tools::escaped(previous.name) + " now take (" +
+              tools::escaped(trimBlanks(entry.paramText)) + ") from this line");
       noteAt(previous.line, previous.column,
              "the earlier entry for hash " + hex(entry.hash) + " is here", entry.line);
     }
@@ -210,9 +360,18 @@ class Checker {
   // --- Settings and sections, line by line ---
 
   void checkLines() {
+    if (names.empty())
+      add(Severity::warning, 0, 0,
+          "the file has no catalogue entries, so the plugin knows no native and runs no call; "
+          "the default file carries 6,673 (rename this file and start the game to have it "
+          "written)",
+          0);
     walkConfigFile(text_, names, [&](const WalkedLine& walked) {
       const auto number = walked.number;
       const auto line = walked.line;
+      // Every line before this one is done, but for the header of a section still being read.
+      flushBefore(dead_.active ? std::min(dead_.line, number) : number);
+      currentList_ = walked.target ? static_cast<std::uint32_t>(listIndex(*walked.target)) + 1 : 0;
       if (const auto cr = line.find('\r'); cr != std::string_view::npos)
         add(Severity::warning, number, columnOf(line, line.substr(cr)),
             "a carriage return without a line feed after it: the plugin does not end a line "
@@ -221,21 +380,15 @@ class Checker {
             number);
       checkSettingsLine(walked);
       checkSectionLine(walked);
+      finishSettingLine(number);
     });
+    currentList_ = 0;
     finishDeadSection();
-    finishSetting(lastKey_);
-    finishSetting(lastEnabled_);
     if (suggester_.exhausted())
       add(Severity::note, 0, 0,
           "the closest catalogue names are suggested for the first " +
               std::to_string(NameSuggester::maxSearches) +
               " different unknown names only; later ones are reported without suggestions",
-          0);
-    if (names.empty())
-      add(Severity::warning, 0, 0,
-          "the file has no catalogue entries, so the plugin knows no native and runs no call; "
-          "the default file carries 6,673 (rename this file and start the game to have it "
-          "written)",
           0);
   }
 
@@ -264,14 +417,8 @@ class Checker {
                   " is not the settings header: letter case matters, write [Settings]; the "
                   "plugin ignores the settings under this one");
         return;
-      case SettingsLineKind::modActivateKey:
-        checkKeyName(number, line, parsed);
-        nextSetting(lastKey_, {number, line, parsed.key});
-        return;
-      case SettingsLineKind::defaultEnabled:
-        checkEnabledValue(number, line, parsed.value);
-        nextSetting(lastEnabled_, {number, line, parsed.key});
-        return;
+      case SettingsLineKind::modActivateKey: checkKeyName(number, line, parsed); return;
+      case SettingsLineKind::defaultEnabled: checkEnabledValue(number, line, parsed.value); return;
       case SettingsLineKind::unknownKey: checkUnknownKey(number, line, parsed.key); return;
       case SettingsLineKind::noEquals:
         if (trimmed.empty() || looksLikeRemark(trimmed) ||
@@ -288,7 +435,7 @@ class Checker {
             asSetting.kind != SettingsLineKind::defaultEnabled)
           break;
         add(Severity::warning, number, line, asSetting.key,
-            std::string(asSetting.key) + " is not in a [Settings] section (it stands " +
+            tools::escaped(asSetting.key) + " is not in a [Settings] section (it stands " +
                 where(walked) +
                 "): the plugin ignores it; put it under a [Settings] header at the "
                 "start of a line");
@@ -317,20 +464,30 @@ class Checker {
     return "in " + inQuotes(walked.sectionHeader);
   }
 
-  void nextSetting(std::optional<SettingLine>& last, SettingLine current) {
-    if (last)
-      add(Severity::warning, last->line, columnOf(last->text, last->key),
-          std::string(current.key) + " is set again at line " + std::to_string(current.line) +
-              "; the last one wins, so this line has no effect",
-          last->line);
-    last = current;
+  // After the other diagnostics of a setting's line: a setting that a later line sets again has
+  // no effect, and the last on/off key, when a letter, says which layout it assumed.
+  void finishSettingLine(std::size_t number) {
+    for (auto* lines : {&keyLines_, &enabledLines_}) {
+      auto& seen = lines == &keyLines_ ? keySeen_ : enabledSeen_;
+      if (seen >= lines->size() || (*lines)[seen].line != number) continue;
+      const auto& here = (*lines)[seen++];
+      if (seen < lines->size()) {
+        const auto& next = (*lines)[seen];
+        add(Severity::warning, here.line, columnOf(here.text, here.key),
+            tools::escaped(next.key) + " is set again at line " + std::to_string(next.line) +
+                "; the last one wins, so this line has no effect",
+            here.line);
+      } else if (lines == &keyLines_) {
+        finishSetting(here);
+      }
+    }
   }
 
   // A letter key's code comes from the keyboard layout; say which one the checker assumed.
-  void finishSetting(const std::optional<SettingLine>& last) {
-    if (!last || last->key != "modactivatekey" || !summary_.keyFromLayout) return;
-    const auto value = parseSettingsLine(last->text, true).value;
-    add(Severity::note, last->line, last->text, value,
+  void finishSetting(const SettingLine& last) {
+    if (!summary_.keyFromLayout) return;
+    const auto value = parseSettingsLine(last.text, true).value;
+    add(Severity::note, last.line, last.text, value,
         "a letter key is looked up in the keyboard layout of the machine the game runs on; "
         "with a US layout, " +
             inQuotes(value) + " is the " + keyCodeName(summary_.keyCode) + " key (" +
@@ -477,7 +634,7 @@ class Checker {
           reason = "the button letter " + inQuotes(afterPrefix.substr(0, 1)) +
                    " must be upper case: write [HASH_ONCE_" +
                    std::string(1, static_cast<char>(afterPrefix.front() - 32)) +
-                   std::string(afterPrefix.substr(1));
+                   tools::escaped(afterPrefix.substr(1));
         else
           reason = inQuotes(afterPrefix.substr(0, 1)) +
                    " is no button: the buttons are B, Y, X "
@@ -524,7 +681,7 @@ class Checker {
       const auto& call = walked.call;
       if (call.kind == CallLineKind::call)
         add(Severity::error, number, line, call.name,
-            "this call of " + std::string(call.name) + " stands " + where(walked) +
+            "this call of " + tools::escaped(call.name) + " stands " + where(walked) +
                 ", which is not a call section: the plugin runs call lines only under "
                 "[HASH_LOOP] and [HASH_ONCE_B1] to [HASH_ONCE_A10], and skips this one");
       else if (call.kind == CallLineKind::unknownName)
@@ -559,8 +716,10 @@ class Checker {
         if (open == std::string_view::npos && close == std::string_view::npos &&
             names.find(trimmed) != names.end()) {
           add(Severity::error, number, line, trimmed,
-              "missing \"(\" and \")\": the plugin skips this line; write " + std::string(trimmed) +
-                  "(" + declaredParams(names.find(trimmed)->second) + ") with its arguments");
+              "missing \"(\" and \")\": the plugin skips this line; write " +
+                  tools::escaped(trimmed) + "(" +
+                  tools::escaped(declaredParams(names.find(trimmed)->second)) +
+                  ") with its arguments");
         } else if (open == std::string_view::npos) {
           add(Severity::error, number, line, trimmed,
               "missing \"(\": the plugin skips this line; a call is written NAME(arguments)");
@@ -577,8 +736,8 @@ class Checker {
     if (entry)
       add(Severity::note, number, line, trimmed,
           "this catalogue entry stands in " + listName(target) +
-              ", so the plugin also reads it as a call of " + std::string(call.name) +
-              " with the arguments (" + std::string(call.argumentText) +
+              ", so the plugin also reads it as a call of " + tools::escaped(call.name) +
+              " with the arguments (" + tools::escaped(call.argumentText) +
               "); catalogue entries belong in a section that is not a call section");
     checkArguments(number, line, call, target);
     const auto rest = close < open ? std::string_view{} : trimBlanks(trimmed.substr(close + 1));
@@ -606,7 +765,7 @@ class Checker {
       if (literal.status == HashTextStatus::ok) {
         for (const auto& [known, hash] : names)
           if (hash == literal.value) {
-            message += ": write " + known;
+            message += ": write " + tools::escaped(known);
             break;
           }
       }
@@ -621,7 +780,7 @@ class Checker {
     add(Severity::error, number, line, call.name, message);
     if (const auto bad = badHashLine_.find(call.name); bad != badHashLine_.end())
       noteAt(bad->second.first, bad->second.second,
-             std::string(call.name) + " is declared here, but its hash cannot be read", number);
+             tools::escaped(call.name) + " is declared here, but its hash cannot be read", number);
   }
 
   // The parameter text of the entry whose parameter list the plugin keeps for a hash.
@@ -647,8 +806,8 @@ class Checker {
     const auto& params = signature->second.params;
     std::vector<std::string_view> args;
     forEachArgument(call.argumentText, [&](std::string_view arg) { args.push_back(arg); });
-    const auto declared = declaredParams(call.hash);
-    const auto name = std::string(call.name);
+    const auto declared = tools::escaped(declaredParams(call.hash));
+    const auto name = tools::escaped(call.name);
     if (args.size() != params.size()) {
       std::string message =
           name + " takes " +
@@ -755,7 +914,7 @@ class Checker {
       if (const auto literal = readHexLiteral(arg);
           literal.status == ReadStatus::ok &&
           (type == ParamType::ENTITY || literal.value <= 0x7FFFFFFFu))
-        message += "; write " + std::to_string(literal.value) + " for " + std::string(arg);
+        message += "; write " + std::to_string(literal.value) + " for " + tools::escaped(arg);
       add(Severity::warning, number, line, arg, message);
       return;
     }
@@ -775,22 +934,16 @@ class Checker {
     }
   }
 
-  Report finish() {
-    std::stable_sort(diagnostics_.begin(), diagnostics_.end(), [](const auto& x, const auto& y) {
-      return x.anchor != y.anchor ? x.anchor < y.anchor : x.order < y.order;
-    });
-    Report report;
-    report.diagnostics.reserve(diagnostics_.size());
-    for (auto& placed : diagnostics_) {
-      switch (placed.diagnostic.severity) {
-        case Severity::error: ++summary_.errors; break;
-        case Severity::warning: ++summary_.warnings; break;
-        case Severity::note: ++summary_.notes; break;
-      }
-      report.diagnostics.push_back(std::move(placed.diagnostic));
-    }
-    report.summary = summary_;
-    return report;
+  void finish() {
+    flushBefore(noLine);
+    std::vector<std::pair<std::size_t, Repeats>> repeats;
+    for (const auto& [key, kind] : kinds_)
+      if (kind.hidden > 0)
+        repeats.push_back({kind.order, {kind.severity, kind.line, kind.column, kind.hidden}});
+    std::sort(repeats.begin(), repeats.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [order, r] : repeats) sink_.repeats(r);
+    sink_.summary(summary_);
   }
 
   struct Placed {
@@ -799,9 +952,31 @@ class Checker {
     std::size_t order = 0;
   };
 
+  static constexpr std::size_t noLine = static_cast<std::size_t>(-1);
+
+  // One kind of diagnostic in one list: how many were shown, the last shown, how many not.
+  struct Kind {
+    std::size_t shown = 0;
+    std::size_t hidden = 0;
+    std::size_t order = 0;  // of its first hidden one, to list the repeats in that order
+    Severity severity = Severity::error;
+    std::size_t line = 0;
+    std::size_t column = 0;
+  };
+
   std::string_view text_;
-  std::vector<Placed> diagnostics_;
+  ReportSink& sink_;
+  std::size_t shown_;
+  std::vector<Placed> catalogue_;  // the catalogue pass's diagnostics, sorted after it
+  std::size_t next_ = 0;           // the first of them not yet handed on
+  std::vector<Placed> pending_;    // the line pass's, until their line is done
+  std::size_t pendingLowest_ = noLine;
+  bool inCataloguePass_ = false;
   std::size_t order_ = 0;
+  std::unordered_map<std::uint64_t, Kind> kinds_;
+  std::size_t repeatsOrder_ = 0;
+  std::uint32_t currentList_ = 0;            // 0 outside call sections, else the list's index + 1
+  std::optional<std::size_t> hiddenAnchor_;  // of the last diagnostic only counted
   Summary summary_;
 
   // Catalogue facts gathered in file order.
@@ -810,9 +985,11 @@ class Checker {
   std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> badHashLine_;
   NameSuggester suggester_;
 
-  // The settings pass.
-  std::optional<SettingLine> lastKey_;
-  std::optional<SettingLine> lastEnabled_;
+  // The settings pass: the lines of each setting, and how many the line pass has passed.
+  std::vector<SettingLine> keyLines_;
+  std::vector<SettingLine> enabledLines_;
+  std::size_t keySeen_ = 0;
+  std::size_t enabledSeen_ = 0;
 
   // The call-section reader.
   DeadSection dead_;
@@ -821,6 +998,19 @@ class Checker {
 
 }  // namespace
 
-Report checkText(std::string_view text) { return Checker(text).run(); }
+void checkText(std::string_view text, ReportSink& sink, std::size_t shown) {
+  Checker(text, sink, shown).run();
+}
+
+Report checkText(std::string_view text, std::size_t shown) {
+  struct Collector final : ReportSink {
+    Report report;
+    void diagnostic(const Diagnostic& d) override { report.diagnostics.push_back(d); }
+    void repeats(const Repeats& r) override { report.repeats.push_back(r); }
+    void summary(const Summary& s) override { report.summary = s; }
+  } collector;
+  checkText(text, collector, shown);
+  return std::move(collector.report);
+}
 
 }  // namespace corvantide::check

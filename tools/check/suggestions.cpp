@@ -5,6 +5,7 @@
 #include "natives/catalogue.h"
 #include "tools/check/checker.h"
 #include "tools/check/messages.h"
+#include "tools/common/quote.h"
 
 namespace corvantide::check {
 
@@ -116,7 +117,7 @@ std::string didYouMean(const std::vector<std::string>& options) {
   std::string out = "; did you mean ";
   for (std::size_t i = 0; i < options.size(); ++i) {
     if (i > 0) out += i + 1 == options.size() ? " or " : ", ";
-    out += options[i];
+    out += tools::escaped(options[i]);
   }
   return out + "?";
 }

@@ -1,0 +1,69 @@
+# corvantide-check.exe under Wine. Run with no argument in a folder holding Corvantide.ini, it
+# prints the report the Linux build prints for the same file (the golden reports, LF line ends)
+# with CR LF line ends: the README's session, and a letter key answered by Wine's keyboard
+# layout. Then a file named on the command line (as when dropped onto the .exe), and files it
+# cannot read, each with its exit code at once.
+# Run as: cmake -DCHECK=... -DWINE_RUN=... -DGOLDEN=... -DCATALOGUE=... -DWORK_DIR=...
+#         -P check_checker.cmake   (WINEPREFIX set in the environment)
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(READ "${CATALOGUE}" catalogue)
+
+function(expect_report fixture arguments)
+  file(READ "${GOLDEN}/${fixture}.ini" sections)
+  file(WRITE "${WORK_DIR}/Corvantide.ini" "${sections}${catalogue}")
+  execute_process(COMMAND "${WINE_RUN}" "${CHECK}" ${arguments} WORKING_DIRECTORY "${WORK_DIR}"
+                  RESULT_VARIABLE status OUTPUT_FILE "${WORK_DIR}/${fixture}.out"
+                  ERROR_VARIABLE errors)
+  if(NOT status EQUAL 2)
+    message(FATAL_ERROR "${fixture}: exit ${status}, want 2: ${errors}")
+  endif()
+  # Byte by byte: every line ends in CR LF, and without the CRs the report is the Linux one.
+  file(READ "${WORK_DIR}/${fixture}.out" bytes HEX)
+  string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${bytes}")
+  set(previous "")
+  set(stripped "")
+  foreach(byte IN LISTS bytes)
+    if(byte STREQUAL "0a" AND NOT previous STREQUAL "0d")
+      message(FATAL_ERROR "${fixture}: the checker's output must have CR LF line ends")
+    endif()
+    if(NOT byte STREQUAL "0d")
+      string(APPEND stripped "${byte}")
+    endif()
+    set(previous ${byte})
+  endforeach()
+  file(READ "${GOLDEN}/${fixture}.txt" want HEX)
+  if(NOT stripped STREQUAL want)
+    file(READ "${WORK_DIR}/${fixture}.out" got)
+    file(READ "${GOLDEN}/${fixture}.txt" expected)
+    message(FATAL_ERROR "${fixture}: the report differs from the Linux one:\n${got}\nwant:\n"
+                        "${expected}")
+  endif()
+endfunction()
+
+expect_report(checker_session "")
+expect_report(checker_letter_key "")
+
+# Files it cannot read: (name, arguments, exit code, start of the report).
+file(MAKE_DIRECTORY "${WORK_DIR}/folder.ini")
+file(WRITE "${WORK_DIR}/good.ini" "${catalogue}")
+set(cases
+  "named file|good.ini|0|good.ini: 0 errors, 0 warnings, 0 notes"
+  "missing|missing.ini|2|missing.ini: error: cannot read \"missing.ini\": there is no such file"
+  "folder|folder.ini|2|folder.ini: error: cannot read \"folder.ini\": it is a folder")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 argument)
+  list(GET case 2 want_status)
+  list(GET case 3 want_report)
+  execute_process(COMMAND "${WINE_RUN}" "${CHECK}" "${argument}" WORKING_DIRECTORY "${WORK_DIR}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE errors)
+  string(FIND "${report}" "${want_report}" at)
+  if(NOT status EQUAL want_status OR NOT at EQUAL 0)
+    message(FATAL_ERROR "${name}: exit ${status} (want ${want_status}), report:\n${report}"
+                        "${errors}\nwant one starting with:\n${want_report}")
+  endif()
+endforeach()
+message(STATUS "corvantide-check.exe: the Linux reports with CR LF, letter key included; "
+               "unreadable files answered")
