@@ -77,15 +77,15 @@ TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
                            "off, 6673 natives, "
                            "loop list 3 calls, B1 1, B2 2, B3 1",
                            "> tap F5",
-                           "subtitle \"Mod Enabled\"",
+                           "subtitle 'Mod Enabled'",
                            "pause 1000 ms",
                            "INVALIDATE_CINEMATIC_VEHICLE_IDLE_MODE()\n  INVALIDATE_IDLE_CAM()\n"
-                           "  REMOVE_WEAPON_FROM_PED(ped 256, 0xFBAB5776 (\"GADGET_PARACHUTE\"))",
-                           "subtitle \"Hash B Level 1\"",
-                           "subtitle \"Hash B Level 2\"",
-                           "subtitle \"Hash B Level 3\"",
+                           "  REMOVE_WEAPON_FROM_PED(ped 256, 0xFBAB5776 ('GADGET_PARACHUTE'))",
+                           "subtitle 'Hash B Level 1'",
+                           "subtitle 'Hash B Level 2'",
+                           "subtitle 'Hash B Level 3'",
                            "CLEAR_PED_TASKS(ped 256)",
-                           "subtitle \"Mod Disabled\"",
+                           "subtitle 'Mod Disabled'",
                            "pause 1000 ms",
                            "REMOVE_WEAPON_FROM_PED",  // the loop list once more after the pause
                            "> unload",
@@ -143,6 +143,17 @@ TEST(SimTool, DefaultScenarioTracesMatchTheGoldenFiles) {
   }
 }
 
+// The script's first frame loads and then only waits: the load is shown all the same, with what
+// it loaded.
+TEST(SimTool, ALoadIsShownEvenWhenNoCallFollowsIt) {
+  test::ScratchDir dir;
+  const auto trace = run("frames 1\n");
+  EXPECT_NE(trace.find("load Corvantide.ini (no file: default written): on/off key F5, starts off, "
+                       "6673 natives"),
+            std::string::npos)
+      << trace;
+}
+
 TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
   test::ScratchDir dir;
   const auto trace =
@@ -154,7 +165,7 @@ TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
   expectInOrder(trace,
                 {"load Corvantide.ini: on/off key F5, starts on, 2 natives, loop list 2 calls",
                  "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
-                 "(argument 2 \"noon\"); the rest of this list is dropped this run",
+                 "(argument 2 'noon'); the rest of this list is dropped this run",
                  "frame 3: the same"});
   EXPECT_EQ(trace.find("INVALIDATE_IDLE_CAM()"), std::string::npos);
 }
@@ -170,9 +181,9 @@ TEST(SimTool, EachFailedCallShowsItsOwnListsError) {
       "frames 1\nhold B 1100\nframes 1\n");
   expectInOrder(trace, {"> hold B 1100",
                         "ADVANCE_CLOCK_TIME_TO(12, 30, ...) begun, not invoked: invalid stoi "
-                        "argument (argument 3 \"dusk\")",
+                        "argument (argument 3 'dusk')",
                         "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
-                        "(argument 2 \"noon\")"});
+                        "(argument 2 'noon')"});
   EXPECT_EQ(trace.find("late"), std::string::npos) << trace;
 }
 
@@ -198,11 +209,11 @@ TEST(SimTool, ALongLoopListIsShownCallByCall) {
     ASSERT_TRUE(std::getline(lines, line));
     char hash[16];
     std::snprintf(hash, sizeof hash, "0x%08X", nameHash("N" + std::to_string(i % 7)));
-    ASSERT_EQ(line, std::string("  SET_NAME(") + hash + " (\"N" + std::to_string(i % 7) + "\"), " +
+    ASSERT_EQ(line, std::string("  SET_NAME(") + hash + " ('N" + std::to_string(i % 7) + "'), " +
                         std::to_string(i) + ")");
   }
   std::getline(lines, line);
-  EXPECT_NE(line.find("(argument 2 \"x\")"), std::string::npos) << line;
+  EXPECT_NE(line.find("(argument 2 'x')"), std::string::npos) << line;
   std::getline(lines, line);
   EXPECT_EQ(line, "frames 3 to 4: the same, each");
   EXPECT_LT(took.count(), 60.0);

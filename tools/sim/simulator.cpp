@@ -18,6 +18,7 @@
 #include "runtime/buttons.h"
 #include "runtime/plugin_state.h"
 #include "runtime/script.h"
+#include "tools/common/quote.h"
 #include "tools/sim/scenario_files.h"
 
 namespace corvantide::simtool {
@@ -33,29 +34,10 @@ std::string hex(std::uint64_t value, int digits) {
   return buffer;
 }
 
-// A quoted text with quotes and backslashes escaped and every byte outside printable ASCII
-// written by `format`: "\\u%04X" gives a JSON string that stays valid for any
-// 8-bit text, "\\x" a readable one.
-std::string escapedText(std::string_view text, const char* format) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, format, byte);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string jsonString(std::string_view text) { return escapedText(text, "\\u%04X"); }
-std::string readableText(std::string_view text) { return escapedText(text, "\\x%02X"); }
+// User text in the trace (subtitles, argument texts) goes through the tools' one quoting: no byte
+// of it can drive the terminal or break the JSON.
+std::string jsonString(std::string_view text) { return tools::jsonQuoted(text); }
+std::string readableText(std::string_view text) { return tools::quoted(text); }
 
 std::string keyName(std::uint64_t vk) {
   if (vk >= 0x70 && vk <= 0x7B) return "F" + std::to_string(vk - 0x6F);
@@ -81,13 +63,12 @@ class Printer {
   void flush() {
     const auto& ops = sim::trace();
     if (!options_.json) queueListCalls();
-    for (std::size_t i = next_; i < ops.size();)
-      i = options_.json ? json(ops, i) : readable(ops, i);
-    // What is printed goes, but for a load not yet announced: memory stays flat however long.
-    const auto printed = std::min(ops.size(), loadStart_);
-    sim::dropTrace(printed);
-    next_ = ops.size();
-    if (loadStart_ != npos) loadStart_ -= printed;
+    for (std::size_t i = 0; i < ops.size();) i = options_.json ? json(ops, i) : readable(ops, i);
+    // A load never spans a yield, so one begun in this step has ended: it is shown even when no
+    // native call follows it (the script's first frame loads and then only waits).
+    if (loadStart_ != npos) announceLoad(ops, ops.size());
+    // What is printed goes: memory stays flat however long the run.
+    sim::dropTrace(ops.size());
   }
 
   // A scenario command, shown where it takes effect.
@@ -396,7 +377,6 @@ class Printer {
   std::vector<ListedCall> listed_;
   std::size_t nextListed_ = 0;
   bool listCallNext_ = false;
-  std::size_t next_ = 0;
   std::size_t loadStart_ = npos;
   std::uint64_t frame_ = static_cast<std::uint64_t>(-1);
   std::uint32_t frameTime_ = 0;
