@@ -17,7 +17,21 @@ const char* ConversionError::what() const {
       {"invalid stoul argument", "stoul argument out of range"},
       {"invalid stof argument", "stof argument out of range"},
   };
-  return texts[static_cast<int>(reading)][status == ReadStatus::outOfRange ? 1 : 0];
+  // The value after "&" is read by the same readings; its texts say where it failed.
+  static constexpr const char* outValueTexts[3][2] = {
+      {"invalid whole number after &", "whole number after & out of range"},
+      {"invalid number after &", "number after & out of range"},
+      {"invalid decimal number after &", "decimal number after & out of range"},
+  };
+  const int row = static_cast<int>(reading);
+  const int range = status == ReadStatus::outOfRange ? 1 : 0;
+  switch (place) {
+    case ErrorPlace::outValue: return outValueTexts[row][range];
+    case ErrorPlace::outTakesNoValue: return "this pointer takes & alone, with no value after it";
+    case ErrorPlace::outTooMany: return "more & arguments in one call than the plugin has cells";
+    case ErrorPlace::argument:
+    default: return texts[row][range];
+  }
 }
 
 namespace {
@@ -201,9 +215,12 @@ inline bool convert(std::string_view text, ParamType type, std::uint32_t ped, st
     case ParamType::PLAYER: slot = player; return true;
     case ParamType::VEHICLE: slot = vehicle; return true;
     case ParamType::ENTITY:
-      if (equalsLowerCased(text, "ped")) return slot = ped, true;
-      if (equalsLowerCased(text, "player")) return slot = player, true;
-      if (equalsLowerCased(text, "vehicle")) return slot = vehicle, true;
+      switch (contextWord(text)) {
+        case ContextWord::ped: slot = ped; return true;
+        case ContextWord::player: slot = player; return true;
+        case ContextWord::vehicle: slot = vehicle; return true;
+        case ContextWord::none: break;
+      }
       return fromRead(readUnsignedDecimalInline(text), NumberReading::unsignedInteger);
     case ParamType::BOOL:
       if (equalsLowerCased(text, "true")) return slot = 1, true;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "natives/catalogue.h"
+#include "natives/text.h"
 
 namespace corvantide {
 
@@ -14,9 +15,15 @@ namespace corvantide {
 enum class NumberReading : std::uint8_t { signedInteger, unsignedInteger, floatingPoint };
 enum class ReadStatus : std::uint8_t { ok, invalid, outOfRange };
 
+// Where a conversion failed: in a plain argument text, in the value after the "&" of an
+// out-argument, or in the "&" form itself (a value where only "&" alone fits, or more "&"
+// arguments in one call than there are cells).
+enum class ErrorPlace : std::uint8_t { argument, outValue, outTakesNoValue, outTooMany };
+
 struct ConversionError {
   NumberReading reading = NumberReading::signedInteger;
   ReadStatus status = ReadStatus::invalid;  // invalid or outOfRange
+  ErrorPlace place = ErrorPlace::argument;
   // The error text, e.g. "invalid stoi argument" or "stof argument out of range".
   const char* what() const;
 };
@@ -46,6 +53,16 @@ struct PlayerContext {
   std::uint32_t player = 0;
   std::uint32_t vehicle = 0;
 };
+
+// The player-context value an ENTITY keyword names ("ped", "player", "vehicle" in any letter
+// case, the whole text), or none.
+enum class ContextWord : std::uint8_t { none, ped, player, vehicle };
+inline ContextWord contextWord(std::string_view text) {
+  if (equalsLowerCased(text, "ped")) return ContextWord::ped;
+  if (equalsLowerCased(text, "player")) return ContextWord::player;
+  if (equalsLowerCased(text, "vehicle")) return ContextWord::vehicle;
+  return ContextWord::none;
+}
 
 // Converts a non-text argument to its slot. `type` must not be CHAR (text needs a stable copy).
 // Returns the error instead when the text cannot be converted.
