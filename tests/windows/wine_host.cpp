@@ -123,7 +123,7 @@ struct Host {
 Host host;
 
 void record(Op op, UINT64 value, std::string text = {}) {
-  host.records.push_back({op, value, host.frame, host.now, std::move(text)});
+  host.records.push_back({op, value, host.frame, host.now, std::move(text), {}});
 }
 
 bool isTextParameter(UINT64 hash, std::size_t index) {
