@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "exec/out_arguments.h"
 #include "runtime/host.h"
 
 namespace corvantide {
@@ -43,12 +44,17 @@ ListOutcome runCallList(const PreparedList& list) {
     host::nativeInit(call.hash);
     const auto* argument = arguments + call.firstArgument;
     for (const auto* end = argument + call.pushCount; argument != end; ++argument) {
+      std::uint64_t slot = argument->value;
       switch (argument->source) {
-        case SlotSource::fixed: host::nativePush64(argument->value); break;
-        case SlotSource::ped: host::nativePush64(context.ped); break;
-        case SlotSource::player: host::nativePush64(context.player); break;
-        case SlotSource::vehicle: host::nativePush64(context.vehicle); break;
+        case SlotSource::fixed: break;
+        case SlotSource::ped: slot = context.ped; break;
+        case SlotSource::player: slot = context.player; break;
+        case SlotSource::vehicle: slot = context.vehicle; break;
       }
+      // Filled afresh for every call: the native may have written into it last time.
+      if (argument->cell != PreparedArgument::noCell) [[unlikely]]
+        slot = fillOutCell(argument->cell, slot);
+      host::nativePush64(slot);
     }
     if (call.stops) {  // begun, never invoked; the rest is dropped
       outcome.failure = CallFailure{index, call.pushCount, call.error};

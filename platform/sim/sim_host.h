@@ -11,13 +11,13 @@
 namespace corvantide::sim {
 
 enum class OpKind : std::uint8_t {
-  scriptWait,    // value: milliseconds
-  nativeInit,    // value: hash
-  nativePush64,  // value: slot; text: the text at the slot's address, where the param is text
-  nativeCall,    // value: hash of the call; result: low 32 bits answered
-  keyState,      // value: virtual key; result: 1 if down
-  tickCount,     // result: the tick count answered
-  keyScan,       // value: character; result: answer
+  scriptWait,       // value: milliseconds
+  nativeInit,       // value: hash
+  nativePush64,     // value: slot; text: the text at the slot's address, where the param is text
+  nativeCall,       // value: hash of the call; result: low 32 bits answered
+  keyState,         // value: virtual key; result: 1 if down
+  tickCount,        // result: the tick count answered
+  keyScan,          // value: character; result: answer
   fileState,        // result: 0 present, 1 absent, 2 unknown (the loader is starting)
   renameNoReplace,  // result: 1 if the default file took its name
 };
@@ -30,6 +30,9 @@ struct HostOp {
   std::uint32_t time = 0;   // virtual tick count when the operation was made
   bool hasText = false;
   std::string text;
+  // nativePush64 of the address of an out-argument cell: the cell's bytes as the native saw them
+  // when nativeCall ran (empty otherwise, and for a call never invoked).
+  std::string cell;
 };
 
 // Everything the driver controls. Reset gives a fresh host: time 0, nothing pressed.
