@@ -731,10 +731,9 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
   runFramesUntilResumed(100);
   runFrames(2);
 
-  // Out-arguments. Waits for the executor to fill the cells and push their addresses; until
-  // then "&vehicle" is an invalid number and the call is begun, not invoked.
-  constexpr bool executorPushesOutCells = false;
-  if (executorPushesOutCells) {
+  // Out-arguments: "&vehicle" pushes the address of a cell in the plugin's image that holds the
+  // vehicle handle of the call's context when the native runs.
+  {
     {
       std::ofstream out(configName, std::ios::binary | std::ios::trunc);
       out << "[Settings]\r\nmodactivatekey=K\r\n\r\n[HASH_ONCE_B1]\r\nDELETE_VEHICLE(&vehicle)\r\n"
