@@ -51,6 +51,7 @@ void prepareCall(const NativeCall& call, PreparedList& prepared) {
         break;
       }
       argument = {converted.fill.source, static_cast<std::uint8_t>(cells++), converted.fill.value};
+      out.fillsCells = true;
     } else if (params[arg] == ParamType::CHAR) {
       argument.value = copyText(text);
     } else {

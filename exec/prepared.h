@@ -29,6 +29,8 @@ struct PreparedCall {
   // An argument cannot be converted: the call is begun, the arguments before it pushed, and it is
   // never invoked; the rest of the list is dropped.
   bool stops = false;
+  // Some argument is an "&" out-argument: the executor fills cells for this call.
+  bool fillsCells = false;
   std::uint32_t firstArgument = 0;  // position of its first argument in PreparedList::arguments
   std::uint32_t pushCount = 0;      // arguments pushed: all, or those before the failing one
   ConversionError error;            // when `stops`: why argument `pushCount` fails
