@@ -67,7 +67,7 @@ struct Floor {
 Floor floorOf(const CallList& list) {
   Floor floor;
   for (const auto& call : list) {
-    const auto& params = signatures.at(call.hash).params;
+    const auto& params = signatures.find(call.hash)->second.params;
     if (params.size() != call.args.size()) continue;
     auto& floorCall = floor.calls.emplace_back();
     floorCall.hash = call.hash;

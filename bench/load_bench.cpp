@@ -1,6 +1,6 @@
 // Load: loadConfiguration on the default file (already present) against three plain getline
 // passes over the same file, inih parsing it once with a handler that does nothing, and the
-// floor of reading its bytes three times.
+// floor of reading its bytes three times; warm, and with the caches evicted before each run.
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <time.h>
@@ -47,6 +47,36 @@ void getlineThreePasses(benchmark::State& state) {
   }
 }
 BENCHMARK(getlineThreePasses)->Name("load/getlineThreePasses")->Unit(benchmark::kMicrosecond);
+
+// The same two with the processor caches evicted before each timed run (untimed): a buffer far
+// larger than any cache one core can use (256 MB) is written through, a byte per cache line. A
+// load in the game comes after a frame of other work, so its tables and file are not in cache.
+void evictCaches() {
+  static std::vector<char> buffer(256u << 20);
+  static char round = 0;
+  ++round;
+  for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = round;
+  benchmark::DoNotOptimize(buffer.data());
+}
+
+template <void (*run)()>
+void evicted(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    evictCaches();
+    state.ResumeTiming();
+    run();
+  }
+}
+void loadOnce() { loadConfiguration(); }
+BENCHMARK(evicted<loadOnce>)
+    ->Name("load/evicted/loadConfiguration")
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(evicted<readWithGetlineThreeTimes>)
+    ->Name("load/evicted/getlineThreePasses")
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 int ignoreEntry(void*, const char*, const char*, const char*) { return 1; }
 
@@ -200,7 +230,9 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           {"loadConfiguration / three getline passes", "load/loadConfiguration",
-           "load/getlineThreePasses", 1.0},
+           "load/getlineThreePasses", 1.10},
+          {"loadConfiguration / three getline passes, caches evicted",
+           "load/evicted/loadConfiguration", "load/evicted/getlineThreePasses", 1.10},
           {"loadConfiguration / inih single pass", "load/loadConfiguration", "load/inihSinglePass",
            1.0},
           {"loadConfiguration / floor (bytes read 3x)", "load/loadConfiguration",

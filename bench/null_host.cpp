@@ -27,6 +27,7 @@ std::int16_t keyScan(char c) {
 }
 std::uint32_t tickCount() { return 0; }
 
+const std::string configPath = "./Corvantide.ini";
 FileState fileState(const char* path) { return posix::fileState(path); }
 bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
 

@@ -1,9 +1,13 @@
-# The player package: a zip with Corvantide.asi and the player's readme (CR LF, for Notepad).
+# The player package: a zip with Corvantide.asi, the player's tools (corvantide_player_tools, set
+# in tools/CMakeLists.txt) and the player's readme (CR LF, for Notepad).
 # Made by `cpack` in the build tree of the mingw preset, or `cmake --build --preset mingw
 # --target package`.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/package/README.txt
   @ONLY NEWLINE_STYLE WIN32)
 install(TARGETS Corvantide LIBRARY DESTINATION . COMPONENT plugin)
+foreach(tool IN LISTS corvantide_player_tools)
+  install(TARGETS ${tool} RUNTIME DESTINATION . COMPONENT plugin)
+endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT plugin)
 
 set(CPACK_GENERATOR ZIP)

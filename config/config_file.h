@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/host.h"
+
 namespace corvantide {
 
-// The configuration file, relative to the host process's working directory (not the plugin's):
-// ".\\Corvantide.ini" on Windows, "./Corvantide.ini" elsewhere. Each platform binding defines it
-// beside its file operations.
-extern const std::string configPath;
+// The configuration file's path, as the host binding gives it.
+using host::configPath;
 
 // Reads the whole file at `path` as bytes. Returns nothing if it cannot be opened or read (a
 // folder of that name included). Line ends are left as they are; forEachLine handles CR LF.

@@ -1,6 +1,6 @@
 #include "config/settings.h"
 
-#include "natives/text.h"
+#include "config/text.h"
 #include "runtime/host.h"
 
 namespace corvantide {
@@ -71,7 +71,7 @@ std::string readSettings(std::string_view fileText) {
   return std::string(keyName);
 }
 
-std::optional<std::uint32_t> readKeyName(std::string_view name) {
+KeyName resolveKeyName(std::string_view name) {
   std::string compact;
   compact.reserve(name.size());
   for (const char c : name)
@@ -79,24 +79,28 @@ std::optional<std::uint32_t> readKeyName(std::string_view name) {
   if (compact.size() == 1) {
     const char c = compact.front();
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-      return static_cast<std::uint8_t>(host::keyScan(c) & 0xFF);  // shift state dropped
-    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c);
-    return std::nullopt;
+      return {static_cast<std::uint8_t>(host::keyScan(c) & 0xFF), true};  // shift state dropped
+    if (c >= '0' && c <= '9') return {static_cast<std::uint32_t>(c), false};
+    return {};
   }
   if (compact.size() >= 2 && compact.size() <= 3 && compact.front() == 'F') {
     std::uint32_t number = 0;
     for (std::size_t i = 1; i < compact.size(); ++i) {
-      if (compact[i] < '0' || compact[i] > '9') return std::nullopt;
+      if (compact[i] < '0' || compact[i] > '9') return {};
       number = number * 10 + static_cast<std::uint32_t>(compact[i] - '0');
     }
     // "F01" is no key name: only the plain forms F1 to F12.
-    if (compact[1] != '0' && number >= 1 && number <= 12) return 0x70 + number - 1;
+    if (compact[1] != '0' && number >= 1 && number <= 12) return {0x70 + number - 1, false};
   }
-  return std::nullopt;
+  return {};
+}
+
+std::optional<std::uint32_t> readKeyName(std::string_view name) {
+  return resolveKeyName(name).code;
 }
 
 std::uint32_t keyNameToVirtualKey(std::string_view name) {
-  return readKeyName(name).value_or(vkF5);
+  return virtualKeyOf(resolveKeyName(name));
 }
 
 }  // namespace corvantide

@@ -42,9 +42,21 @@ bool settingIsTrue(std::string_view value);
 // line, and returns the last modactivatekey value (empty if none).
 std::string readSettings(std::string_view fileText);
 
-// Virtual-key code of a usable key name: F1 to F12, one letter (through the keyboard layout) or
-// one digit, white space anywhere ignored. Nothing for every other name, the empty one included.
+// A key name read: the virtual-key code of a usable name, and whether the keyboard layout was
+// asked for it (one letter: the code then depends on the layout of the machine).
+struct KeyName {
+  std::optional<std::uint32_t> code;
+  bool usedLayout = false;
+};
+// Reads a key name: F1 to F12, one letter (through the keyboard layout) or one digit, white space
+// anywhere ignored. No code for every other name, the empty one included.
+KeyName resolveKeyName(std::string_view name);
+
+// Virtual-key code of a usable key name (resolveKeyName), or nothing.
 std::optional<std::uint32_t> readKeyName(std::string_view name);
+
+// The on/off key the loader sets for a key name read: its code, or F5 for an unusable name.
+constexpr std::uint32_t virtualKeyOf(const KeyName& key) { return key.code.value_or(vkF5); }
 
 // Virtual-key code of a key name as the loader sets it: readKeyName, or F5 for an unusable name.
 std::uint32_t keyNameToVirtualKey(std::string_view name);

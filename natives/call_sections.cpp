@@ -60,11 +60,16 @@ SectionHeader parseSectionHeader(std::string_view header) {
   return result;
 }
 
-CallList* selectedList(const SectionHeader& header) {
-  if (header.kind == SectionKind::loop) return &loopList;
+std::optional<ListId> selectedListId(const SectionHeader& header) {
+  if (header.kind == SectionKind::loop) return loopListId;
   if (header.kind == SectionKind::once && header.level >= 1 && header.level <= maxLevel)
-    return &onceList(header.button, header.level);
-  return nullptr;
+    return onceListId(header.button, header.level);
+  return std::nullopt;
+}
+
+CallList* selectedList(const SectionHeader& header) {
+  const auto id = selectedListId(header);
+  return id ? &callList(*id) : nullptr;
 }
 
 CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& nameTable) {

@@ -3,6 +3,7 @@
 // native calls by name, such as "TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, 100, 524800)".
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,8 @@ SectionHeader parseSectionHeader(std::string_view header);
 
 // The list whose calls a section with this header feeds: the loop list, the once-list of a level
 // from 1 to 10, or none (the section's lines are then no calls).
+std::optional<ListId> selectedListId(const SectionHeader& header);
+// The same list itself, or nullptr for none.
 CallList* selectedList(const SectionHeader& header);
 
 // What one trimmed, non-empty, non-header line is as a call line.

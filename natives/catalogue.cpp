@@ -1,8 +1,6 @@
 #include "natives/catalogue.h"
 
-#include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "config/config_file.h"
 #include "natives/text.h"
@@ -12,31 +10,7 @@ namespace corvantide {
 NativeNameTable names;
 NativeSignatureTable signatures;
 
-// --- NativeNameTable ---
-
 namespace {
-
-// Slots for `count` entries: a power of two, at least twice the count.
-std::size_t slotCountFor(std::size_t count) {
-  std::size_t slots = 64;
-  while (slots < count * 2) slots *= 2;
-  return slots;
-}
-
-// A cleared table keeps its storage for the next fill, but not far more than the fill just
-// emptied needed: after a huge file, a normal one must not pay for clearing (and keep) the
-// huge tables. Returns true when the slots were replaced by a smaller, cleared set.
-template <class Slot, class Entries>
-bool shrinkForReuse(std::vector<Slot>& slots, Entries& entries, std::size_t lastSize) {
-  const auto wanted = slotCountFor(lastSize);
-  if (slots.size() <= 4 * wanted) return false;
-  std::vector<Slot>(wanted, 0).swap(slots);
-  if (entries.size() > 2 * lastSize) {
-    entries.resize(2 * lastSize);
-    entries.shrink_to_fit();
-  }
-  return true;
-}
 
 std::uint64_t mix64(std::uint64_t x) {
   x ^= x >> 32;
@@ -49,7 +23,7 @@ std::uint64_t mix64(std::uint64_t x) {
 
 }  // namespace
 
-std::uint64_t NativeNameTable::hashName(std::string_view name) {
+std::uint64_t NativeNameHasher::operator()(std::string_view name) const {
   // At most four eight-byte reads at fixed places, no loop: the first sixteen bytes and the last
   // sixteen (overlapping on short names), which cover a name of up to 32 bytes whole. Longer
   // names that differ only in the middle share a hash and are told apart by the key compare.
@@ -72,192 +46,6 @@ std::uint64_t NativeNameTable::hashName(std::string_view name) {
     h ^= word * 0xFF51AFD7ED558CCDULL;
   }
   return mix64(h);
-}
-
-NativeNameTable::NativeNameTable(
-    std::initializer_list<std::pair<std::string_view, NativeHash>> entries) {
-  reserve(entries.size());
-  for (const auto& [name, hash] : entries) insert(name, hash, false);
-}
-
-NativeNameTable::NativeNameTable(const NativeNameTable& other)
-    : entries_(other.begin(), other.end()), size_(other.size_), slots_(other.slots_) {}
-
-NativeNameTable& NativeNameTable::operator=(const NativeNameTable& other) {
-  if (this != &other) {
-    entries_.assign(other.begin(), other.end());
-    size_ = other.size_;
-    slots_ = other.slots_;
-  }
-  return *this;
-}
-
-NativeHash& NativeNameTable::at(std::string_view name) {
-  const auto index = indexOf(name);
-  if (index == size_) throw std::out_of_range("NativeNameTable::at: no such name");
-  return entries_[index].second;
-}
-
-const NativeHash& NativeNameTable::at(std::string_view name) const {
-  const auto index = indexOf(name);
-  if (index == size_) throw std::out_of_range("NativeNameTable::at: no such name");
-  return entries_[index].second;
-}
-
-std::size_t NativeNameTable::indexOf(std::string_view name) const {
-  if (slots_.empty()) return size_;
-  const auto h = hashName(name);
-  const auto tag = h >> 32;
-  const auto mask = slots_.size() - 1;
-  for (auto slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
-    const auto entry = slots_[slot];
-    if (entry == 0) return size_;
-    const auto index = static_cast<std::size_t>(entry & 0xFFFFFFFFU) - 1;
-    if ((entry >> 32) == tag && entries_[index].first == name) return index;
-  }
-}
-
-std::pair<NativeNameTable::iterator, bool> NativeNameTable::insert(std::string_view name,
-                                                                   NativeHash hash, bool assign) {
-  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
-  const auto h = hashName(name);
-  const auto tag = h >> 32;
-  const auto mask = slots_.size() - 1;
-  auto slot = static_cast<std::size_t>(h) & mask;
-  for (;; slot = (slot + 1) & mask) {
-    const auto entry = slots_[slot];
-    if (entry == 0) break;
-    const auto index = static_cast<std::size_t>(entry & 0xFFFFFFFFU) - 1;
-    if ((entry >> 32) == tag && entries_[index].first == name) {
-      if (assign) entries_[index].second = hash;
-      return {begin() + index, false};
-    }
-  }
-  if (size_ == entries_.size()) {
-    entries_.emplace_back(std::string(name), hash);
-  } else {
-    entries_[size_].first.assign(name);  // a cleared entry: its capacity is reused
-    entries_[size_].second = hash;
-  }
-  ++size_;
-  slots_[slot] = (tag << 32) | size_;
-  return {end() - 1, true};
-}
-
-void NativeNameTable::rehash(std::size_t slotCount) {
-  slots_.assign(slotCount, 0);
-  const auto mask = slotCount - 1;
-  for (std::size_t index = 0; index < size_; ++index) {
-    const auto h = hashName(entries_[index].first);
-    auto slot = static_cast<std::size_t>(h) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = ((h >> 32) << 32) | (index + 1);
-  }
-}
-
-void NativeNameTable::clear() {
-  if (!shrinkForReuse(slots_, entries_, size_)) std::fill(slots_.begin(), slots_.end(), 0);
-  size_ = 0;
-}
-
-void NativeNameTable::reserve(std::size_t count) {
-  entries_.reserve(count);
-  const auto slotCount = std::max(slots_.size(), slotCountFor(count));
-  if (slotCount != slots_.size()) rehash(slotCount);
-}
-
-bool operator==(const NativeNameTable& a, const NativeNameTable& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [name, hash] : a) {
-    const auto found = b.find(name);
-    if (found == b.end() || found->second != hash) return false;
-  }
-  return true;
-}
-
-// --- NativeSignatureTable ---
-
-NativeSignatureTable::NativeSignatureTable(const NativeSignatureTable& other)
-    : entries_(other.begin(), other.end()), size_(other.size_), slots_(other.slots_) {}
-
-NativeSignatureTable& NativeSignatureTable::operator=(const NativeSignatureTable& other) {
-  if (this != &other) {
-    entries_.assign(other.begin(), other.end());
-    size_ = other.size_;
-    slots_ = other.slots_;
-  }
-  return *this;
-}
-
-NativeSignature& NativeSignatureTable::at(NativeHash hash) {
-  const auto index = indexOf(hash);
-  if (index == size_) throw std::out_of_range("NativeSignatureTable::at: no such hash");
-  return entries_[index].second;
-}
-
-const NativeSignature& NativeSignatureTable::at(NativeHash hash) const {
-  const auto index = indexOf(hash);
-  if (index == size_) throw std::out_of_range("NativeSignatureTable::at: no such hash");
-  return entries_[index].second;
-}
-
-std::pair<NativeSignatureTable::iterator, bool> NativeSignatureTable::insert(NativeHash hash) {
-  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
-  const auto mask = slots_.size() - 1;
-  auto slot = slotOf(hash, mask);
-  for (;; slot = (slot + 1) & mask) {
-    const auto entry = slots_[slot];
-    if (entry == 0) break;
-    if (entries_[entry - 1].first == hash) return {begin() + (entry - 1), false};
-  }
-  if (size_ == entries_.size()) {
-    entries_.emplace_back(hash, NativeSignature{});
-  } else {
-    // A cleared entry: reset to an empty signature, keeping its list's capacity.
-    auto& reused = entries_[size_];
-    reused.first = hash;
-    reused.second.hash = 0;
-    reused.second.params.clear();
-    reused.second.pointees.clear();
-  }
-  ++size_;
-  slots_[slot] = static_cast<std::uint32_t>(size_);
-  return {begin() + (size_ - 1), true};
-}
-
-std::pair<NativeSignatureTable::iterator, bool> NativeSignatureTable::emplace(
-    NativeHash hash, const NativeSignature& signature) {
-  const auto inserted = insert(hash);
-  if (inserted.second) inserted.first->second = signature;
-  return inserted;
-}
-
-std::pair<NativeSignatureTable::iterator, bool> NativeSignatureTable::insert_or_assign(
-    NativeHash hash, const NativeSignature& signature) {
-  const auto inserted = insert(hash);
-  inserted.first->second = signature;
-  return inserted;
-}
-
-void NativeSignatureTable::rehash(std::size_t slotCount) {
-  slots_.assign(slotCount, 0);
-  const auto mask = slotCount - 1;
-  for (std::size_t index = 0; index < size_; ++index) {
-    auto slot = slotOf(entries_[index].first, mask);
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(index + 1);
-  }
-}
-
-void NativeSignatureTable::clear() {
-  if (!shrinkForReuse(slots_, entries_, size_)) std::fill(slots_.begin(), slots_.end(), 0);
-  size_ = 0;
-}
-
-void NativeSignatureTable::reserve(std::size_t count) {
-  entries_.reserve(count);
-  const auto slotCount = std::max(slots_.size(), slotCountFor(count));
-  if (slotCount != slots_.size()) rehash(slotCount);
 }
 
 namespace {
@@ -465,21 +253,6 @@ HashText readHashText(std::string_view text) {
   HashText result;
   const auto digitsStart = i;
   std::uint64_t overflow = 0;
-  // Eight digits at a time while eight bytes are left (a catalogue hash is sixteen digits): the
-  // eight look-ups do not wait on each other. A chunk with a non-digit is read again one by one.
-  while (text.size() - i >= 8) {
-    int invalid = 0;
-    std::uint64_t chunk = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-      const int digit = hexDigitValue(text[i + k]);
-      invalid |= digit;
-      chunk |= static_cast<std::uint64_t>(digit & 15) << (28 - 4 * k);
-    }
-    if (invalid < 0) break;
-    overflow |= result.value >> 32;  // eight digits more would push bits out
-    result.value = (result.value << 32) | chunk;
-    i += 8;
-  }
   for (; i < text.size(); ++i) {
     const int digit = hexDigitValue(text[i]);
     if (digit < 0) break;
@@ -534,10 +307,10 @@ void readNativeCatalogue(std::string_view fileText) {
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
   const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
-    names.insert_or_assign(name, hash);
-    auto& signature = signatures[hash];  // a hash defined again is replaced whole
-    signature.hash = hash;
-    signature.params.clear();
+    names.insertOrAssign(name, hash);
+    // A hash defined again is replaced whole. Assigning an empty parameter list keeps the
+    // storage of the list it empties (a cleared entry's included), which the reading then fills.
+    auto& signature = signatures.insertOrAssign(hash, NativeSignature{hash, {}, {}}).second;
     readParamList(paramText, signature.params);
     readParamPointees(paramText, signature.pointees);
   };

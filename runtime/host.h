@@ -7,6 +7,7 @@
 // for the simulator and the tests. Binding at link time keeps the per-frame path free of any
 // indirection and the core free of platform headers.
 #include <cstdint>
+#include <string>
 
 namespace corvantide::host {
 
@@ -22,6 +23,10 @@ void nativePush64(std::uint64_t value);
 std::uint64_t* nativeCall();
 
 // --- Platform services ---
+
+// The configuration file, relative to the host process's working directory (not the plugin's):
+// ".\\Corvantide.ini" on Windows, "./Corvantide.ini" elsewhere.
+extern const std::string configPath;
 
 // State of a virtual key, as GetAsyncKeyState reports it: negative while the key is down.
 std::int16_t asyncKeyState(std::uint32_t virtualKey);

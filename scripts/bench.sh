@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (Google Benchmark, against a host whose operations do nothing)
 # and prints, per program, each comparison as a ratio of two figures measured in the same run.
-# Usage: scripts/bench.sh [--quick] [program...]   (programs: load frame default-file scaling)
+# Usage: scripts/bench.sh [--quick] [program...]   (programs: load frame default-file scaling tricks)
 #   --quick   one short repetition each: checks that the programs run, measures nothing
 #   BENCH_LEVELS (default "O3 O2") the optimisation levels, each its own build (presets bench and
 #   bench-o2)
@@ -20,7 +20,7 @@ done
 quick=false
 if [ "${1:-}" = "--quick" ]; then quick=true; shift; fi
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(load frame default-file scaling)
+[ ${#programs[@]} -gt 0 ] || programs=(load frame default-file scaling tricks)
 
 if $quick; then
   flags=(--benchmark_repetitions=1 --benchmark_min_time=0.01)
@@ -36,11 +36,9 @@ for program in "${programs[@]}"; do
   echo "=== $program at -$level ==="
   build=build/$(preset_of "$level")
   log=$build/$program.log
-  extra=()
-  # Sizes run one after the other: interleaving them would time the growing and shrinking of the
-  # tables between sizes rather than the load of each.
-  [ "$program" = scaling ] && ! $quick && extra=(--benchmark_enable_random_interleaving=false)
-  "$build"/bench/corvantide-bench-"$program" "${flags[@]}" "${extra[@]}" >"$log"
+  # Scaling sizes are interleaved like everything else: each repetition first loads its size once
+  # untimed, so the growing and shrinking of the tables between sizes is not what is timed.
+  "$build"/bench/corvantide-bench-"$program" "${flags[@]}" >"$log"
   # The ratio tables follow the per-run lines; the full output stays in the log.
   sed -n '/^| /,$p' "$log"
 done

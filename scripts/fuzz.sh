@@ -3,7 +3,7 @@
 # each one for a while on its seed corpus.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]
 #   SECONDS_PER_TARGET  default 8: the CI smoke run, about a minute for all seven targets
-#   TARGET              config frame_loop signed_decimal unsigned_decimal hex_literal float
+#   TARGET              config frame_loop scenario signed_decimal unsigned_decimal hex_literal float
 #                       hash_text (default: all)
 # Environment: FUZZ_MAX_LEN (largest configuration input, default 16384), FUZZ_JOBS (parallel
 # fuzzing processes per target, default 1).
@@ -17,7 +17,7 @@ seconds=${1:-8}
 [ $# -gt 0 ] && shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(config frame_loop signed_decimal unsigned_decimal hex_literal float hash_text)
+  targets=(config frame_loop scenario signed_decimal unsigned_decimal hex_literal float hash_text)
 max_len=${FUZZ_MAX_LEN:-16384}
 jobs=${FUZZ_JOBS:-1}
 
@@ -71,6 +71,10 @@ for target in "${targets[@]}"; do
     frame_loop)
       inputs=("$root/fuzz/corpus/frame_loop")
       options+=(-max_len=256)
+      ;;
+    scenario)
+      inputs=("$root/fuzz/corpus/scenario")
+      options+=(-max_len=4096)
       ;;
     *)
       inputs=("$root/fuzz/corpus/numbers" "$seeds/numbers")

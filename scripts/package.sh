@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Corvantide.asi for 64-bit Windows (MinGW-w64, C++ runtime linked in) and the player
-# package, a zip with the plugin and its readme. Installs the cross compiler when it is missing.
+# package, a zip with the plugin, the player's tools (corvantide-sim.exe) and the readme.
+# Installs the cross compiler when it is missing.
 # Usage: scripts/package.sh
 # Output: build/mingw/Corvantide.asi and build/mingw/package/Corvantide-<version>-win64.zip
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh mingw
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j2 --target Corvantide
+cmake --build --preset mingw -j2 --target Corvantide corvantide-sim
 cpack --preset mingw >/dev/null
 ls -l build/mingw/Corvantide.asi build/mingw/package/Corvantide-*-win64.zip

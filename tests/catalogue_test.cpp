@@ -17,6 +17,11 @@ class Catalogue : public ::testing::Test {
     const auto found = signatures.find(hash);
     return found == signatures.end() ? Params{} : found->second.params;
   }
+  // The hash a name gives, or 0 when the catalogue has no such name.
+  static NativeHash hashOf(std::string_view name) {
+    const auto found = names.find(name);
+    return found == names.end() ? 0 : found->second;
+  }
 };
 
 TEST_F(Catalogue, EntriesGiveNameHashAndParameterKinds) {
@@ -70,8 +75,9 @@ TEST_F(Catalogue, EntriesGiveNameHashAndParameterKinds) {
     EXPECT_EQ(names.begin()->first, c.name);
     EXPECT_EQ(names.begin()->second, c.hash);
     ASSERT_EQ(signatures.size(), 1u);
-    EXPECT_EQ(signatures.at(c.hash).hash, c.hash);
-    EXPECT_EQ(signatures.at(c.hash).params, c.params);
+    EXPECT_EQ(signatures.begin()->first, c.hash);
+    EXPECT_EQ(signatures.begin()->second.hash, c.hash);
+    EXPECT_EQ(signatures.begin()->second.params, c.params);
   }
 }
 
@@ -100,7 +106,7 @@ TEST_F(Catalogue, LinesThatAreNotEntriesAddNothing) {
 TEST_F(Catalogue, BadHashSkipsOnlyItsOwnLine) {
   readNativeCatalogue(" A()=0x1\n B(int x)=nothex\n C(float y)=0x3\n");
   EXPECT_EQ(names.size(), 2u);
-  EXPECT_EQ(names.count("B"), 0u);
+  EXPECT_EQ(names.find("B"), names.end());
   EXPECT_EQ(paramsOf(3), Params{P::FLOAT});
 }
 
@@ -109,8 +115,8 @@ TEST_F(Catalogue, LastEntryWinsForNamesAndHashes) {
       " DUP(int a)=0x10\n"
       " DUP(float a)=0x20\n"            // the name moves to 0x20; 0x10 keeps its signature
       " OTHER(Ped p, Hash h)=0x20\n");  // the hash 0x20 gets a new parameter list
-  EXPECT_EQ(names.at("DUP"), 0x20u);
-  EXPECT_EQ(names.at("OTHER"), 0x20u);
+  EXPECT_EQ(hashOf("DUP"), 0x20u);
+  EXPECT_EQ(hashOf("OTHER"), 0x20u);
   EXPECT_EQ(paramsOf(0x10), Params{P::INT});
   EXPECT_EQ(paramsOf(0x20), (Params{P::PED, P::HASH}));
 }
@@ -121,20 +127,20 @@ TEST_F(Catalogue, NamesAreCaseSensitiveAndEntriesCountAnywhere) {
       "[Settings]\n CEIL(float value)=0x11E019C8F43ACC8A\n"
       "[HASH_LOOP]\nINLOOP()=0x3\r\n");
   EXPECT_EQ(names.size(), 3u);
-  EXPECT_EQ(names.at("ceil"), 1u);
-  EXPECT_EQ(names.at("CEIL"), 0x11E019C8F43ACC8Au);
-  EXPECT_EQ(names.at("INLOOP"), 3u);
+  EXPECT_EQ(hashOf("ceil"), 1u);
+  EXPECT_EQ(hashOf("CEIL"), 0x11E019C8F43ACC8Au);
+  EXPECT_EQ(hashOf("INLOOP"), 3u);
 }
 
 TEST_F(Catalogue, DefaultCatalogueHasAllEntriesWithKnownSamples) {
   readNativeCatalogue(defaultConfigurationText);
   EXPECT_EQ(names.size(), 6673u);
   EXPECT_EQ(signatures.size(), 6673u);
-  EXPECT_EQ(names.at("SET_ZONE_ENABLED"), 0xBA5ECEEA120E5611u);
+  EXPECT_EQ(hashOf("SET_ZONE_ENABLED"), 0xBA5ECEEA120E5611u);
   EXPECT_EQ(paramsOf(0xBA5ECEEA120E5611), (Params{P::INT, P::BOOL}));
-  EXPECT_EQ(names.at("GET_VEHICLE_PED_IS_IN"), 0x9A9112A0FE9A4713u);
+  EXPECT_EQ(hashOf("GET_VEHICLE_PED_IS_IN"), 0x9A9112A0FE9A4713u);
   EXPECT_EQ(paramsOf(0x9A9112A0FE9A4713), (Params{P::PED, P::BOOL}));
-  EXPECT_EQ(names.at("END_TEXT_COMMAND_PRINT"), 0x9D77056A530643F6u);
+  EXPECT_EQ(hashOf("END_TEXT_COMMAND_PRINT"), 0x9D77056A530643F6u);
   EXPECT_EQ(paramsOf(0xF3A21BCD95725A4A), (Params{P::INT, P::INT}));
 }
 
@@ -191,6 +197,62 @@ TEST(ReadHashText, FollowsUnsignedBase16Rules) {
     if (c.status == HashTextStatus::ok) {
       EXPECT_EQ(read.value, c.value) << c.text;
     }
+  }
+}
+
+// The catalogue's table on its own: what the readers and tools rely on.
+TEST(FlatTable, KeepsFirstInsertionOrderAndFindsEveryKeyAcrossGrowth) {
+  NativeNameTable table;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5000; ++i) keys.push_back("NAME_" + std::to_string((i * 7919) % 5000));
+  for (std::size_t i = 0; i < keys.size(); ++i) table.insertOrAssign(keys[i], i);
+  // Assigning to an existing key changes its value, not its place.
+  table.insertOrAssign(keys[10], 99999);
+  ASSERT_EQ(table.size(), keys.size());
+  std::size_t i = 0;
+  for (const auto& [key, value] : table) {
+    ASSERT_EQ(key, keys[i]);
+    ASSERT_EQ(value, i == 10 ? 99999 : i);
+    ++i;
+  }
+  for (const auto& key : keys) ASSERT_NE(table.find(key), table.end()) << key;
+  EXPECT_EQ(table.find("NAME_5000"), table.end());
+  EXPECT_EQ(table.find(""), table.end());
+}
+
+TEST(FlatTable, ClearedEntriesAreNeitherFoundNorIterated) {
+  NativeSignatureTable table;
+  for (NativeHash h = 1; h <= 300; ++h)
+    table.insertOrAssign(h,
+                         {h, {ParamType::FLOAT, ParamType::INT}, {Pointee::none, Pointee::handle}});
+  table.clear();
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.find(NativeHash{5}), table.end());
+  // Refilling reuses the cleared entries: their old values must not show through.
+  table.insertOrAssign(NativeHash{7}, {7, {}, {}});
+  table.insertOrAssign(NativeHash{3}, {3, {ParamType::PED, ParamType::BOOL}, {}});
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.begin()->first, 7u);
+  EXPECT_TRUE(table.begin()->second.params.empty());
+  EXPECT_TRUE(table.begin()->second.pointees.empty());
+  EXPECT_EQ(table.find(NativeHash{3})->second.params,
+            (std::vector<ParamType>{ParamType::PED, ParamType::BOOL}));
+  EXPECT_TRUE(table.find(NativeHash{3})->second.pointees.empty());
+  EXPECT_EQ(table.find(NativeHash{300}), table.end());
+}
+
+TEST(FlatTable, ClearAfterAHugeFillThenSmallFillsStillFindEverything) {
+  // A clear after a huge fill gives the storage back; the next fills must work as before.
+  NativeNameTable table;
+  for (int i = 0; i < 100000; ++i) table.insertOrAssign("K" + std::to_string(i), 1);
+  table.clear();
+  for (int round = 0; round < 3; ++round) {
+    table.clear();
+    for (int i = 0; i < 100; ++i) table.insertOrAssign("S" + std::to_string(i), NativeHash(i));
+    ASSERT_EQ(table.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(table.find("S" + std::to_string(i))->second, NativeHash(i));
+    EXPECT_EQ(table.find(std::string_view("K5")), table.end());
   }
 }
 

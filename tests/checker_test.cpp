@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -686,6 +687,31 @@ TEST(CheckCommand, UsageErrors) {
   const auto named = run({"--", "--json"});
   EXPECT_EQ(named.status, 0);
   EXPECT_TRUE(named.out.starts_with("--json: 0 errors")) << named.out;
+}
+
+// The README's checker session: the reports a player sees, byte for byte. The fixture holds the
+// edited sections of the default file; its catalogue is appended here, so the catalogue data is
+// not copied. After an intended change of what the checker prints, run the suite with
+// CORVANTIDE_UPDATE_GOLDEN=1 to rewrite the expected reports, review the diff, and update the
+// README's session to match.
+TEST(CheckCommand, ReadmeSessionPrintsItsGoldenReports) {
+  const std::filesystem::path golden = CORVANTIDE_GOLDEN_DIR;
+  const auto sections = test::readFile(golden / "checker_session.ini");
+  const auto catalogueStart = defaultConfigurationText.find("\n[BUILTIN]\n");
+  ASSERT_NE(catalogueStart, std::string_view::npos);
+  test::ScratchDir dir;
+  test::writeFile("Corvantide.ini",
+                  sections + std::string(defaultConfigurationText.substr(catalogueStart + 1)));
+  const bool update = std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr;
+  for (const auto& [args, expected] :
+       {std::pair{std::vector<std::string>{}, "checker_session.txt"},
+        std::pair{std::vector<std::string>{"--json"}, "checker_session.json"}}) {
+    const auto result = run(args);
+    EXPECT_EQ(result.status, 2) << expected;
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    if (update) test::writeFile(golden / expected, result.out);
+    EXPECT_EQ(result.out, test::readFile(golden / expected)) << expected;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // from the pieces that matter to that rule (blanks, tabs, commas, CRs, keywords in any case).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <random>
@@ -14,6 +15,7 @@
 #include "exec/conversion.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "natives/file_walk.h"
 #include "natives/text.h"
 #include "tests/support/scratch_dir.h"
 
@@ -55,26 +57,6 @@ std::vector<ParamType> plainParamList(std::string_view text) {
   return params;
 }
 
-HashText plainHashText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      hexDigitValue(text[i + 2]) >= 0)
-    i += 2;
-  const auto start = i;
-  NativeHash value = 0;
-  bool overflow = false;
-  for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
-    if (value >> 60) overflow = true;
-    value = value << 4 | static_cast<NativeHash>(hexDigitValue(text[i]));
-  }
-  if (i == start) return {0, HashTextStatus::noDigits};
-  if (overflow) return {0, HashTextStatus::outOfRange};
-  return {negative ? 0 - value : value, HashTextStatus::ok};
-}
-
 NumberRead<float> plainFloat(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
@@ -94,50 +76,33 @@ NumberRead<float> plainFloat(std::string_view text) {
   return {negative ? -value : value, ReadStatus::ok};
 }
 
-// The settings pass line by line: returns the key name, sets settings.defaultEnabled.
-std::string plainSettings(std::string_view text) {
-  bool inSettings = false;
+// What the settings pass and the call-section reader take from `text`, line by line along the
+// walk: the last key name, defaultenabled (from `enabledBefore`), the 41 lists in listIndex order.
+struct Walked {
   std::string keyName;
-  forEachLine(text, [&](std::string_view line) {
-    const auto parsed = parseSettingsLine(line, inSettings);
-    if (parsed.kind == SettingsLineKind::header) inSettings = parsed.opensSettings;
-    if (parsed.kind == SettingsLineKind::modActivateKey) keyName = parsed.value;
-    if (parsed.kind == SettingsLineKind::defaultEnabled)
-      settings.defaultEnabled = settingIsTrue(parsed.value);
+  bool defaultEnabled = false;
+  std::vector<CallList> lists = std::vector<CallList>(callListCount);
+};
+Walked walk(std::string_view text, bool enabledBefore) {
+  Walked walked;
+  walked.defaultEnabled = enabledBefore;
+  walkConfigFile(text, names, [&](const WalkedLine& line) {
+    if (line.settings.kind == SettingsLineKind::modActivateKey)
+      walked.keyName = line.settings.value;
+    if (line.settings.kind == SettingsLineKind::defaultEnabled)
+      walked.defaultEnabled = settingIsTrue(line.settings.value);
+    if (!line.isCall()) return;
+    auto& added = walked.lists[listIndex(*line.target)].emplace_back();
+    added.hash = line.call.hash;
+    forEachArgument(line.call.argumentText,
+                    [&](std::string_view arg) { added.args.emplace_back(arg); });
   });
-  return keyName;
-}
-
-// The call-section reader line by line, into lists of its own (loop list first, then B1..A10).
-std::vector<CallList> plainCallSections(std::string_view text) {
-  std::vector<CallList> lists(41);
-  CallList* target = nullptr;
-  forEachLine(text, [&](std::string_view line) {
-    line = trimBlanks(line);
-    if (line.empty()) return;
-    if (line.front() == '[') {
-      const auto header = parseSectionHeader(line);
-      target = nullptr;
-      if (header.kind == SectionKind::loop) target = &lists[0];
-      if (header.kind == SectionKind::once && header.level >= 1 && header.level <= maxLevel)
-        target = &lists[1 + static_cast<std::size_t>(header.button) * 10 +
-                        static_cast<std::size_t>(header.level - 1)];
-      return;
-    }
-    if (target == nullptr) return;
-    const auto call = parseCallLine(line, names);
-    if (call.kind != CallLineKind::call) return;
-    auto& added = target->emplace_back();
-    added.hash = call.hash;
-    forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
-  });
-  return lists;
+  return walked;
 }
 
 std::vector<CallList> currentLists() {
-  std::vector<CallList> lists{loopList};
-  for (const auto& buttonLists : onceLists)
-    for (const auto& list : buttonLists) lists.push_back(list);
+  std::vector<CallList> lists;
+  forEachCallList([&](ListId, const CallList& list) { lists.push_back(list); });
   return lists;
 }
 
@@ -178,20 +143,6 @@ TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
   for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
                                 "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})
     EXPECT_EQ(classifyParamType(word), plainKind(word)) << word;
-}
-
-TEST(FastReaders, HashTextsReadDigitByDigit) {
-  const std::vector<std::string> pool = {"0",  "1", "7", "9", "a", "F",  "f", "c", "E",       "0x",
-                                         "0X", "x", "+", "-", " ", "\t", ";", "g", "00000000"};
-  for (int i = 0; i < 20000; ++i) {
-    const auto text = compose(pool, 24);
-    const auto fast = readHashText(text);
-    const auto plain = plainHashText(text);
-    ASSERT_EQ(fast.status, plain.status) << '"' << text << '"';
-    if (plain.status == HashTextStatus::ok) {
-      ASSERT_EQ(fast.value, plain.value) << text;
-    }
-  }
 }
 
 TEST(FastReaders, FloatsMatchTheGeneralReader) {
@@ -247,18 +198,16 @@ TEST(FastReaders, HeaderJumpsSkipOnlyWhatLineByLineReadingSkips) {
     for (int n = 0; n < count; ++n) text += pick(lines) + (random() % 3 ? "\n" : "\r\n");
     if (random() % 2) text += pick(lines);  // a last line without its line end
 
+    const bool enabledBefore = random() % 2 == 0;
+    const auto walked = walk(text, enabledBefore);
     settings = Settings{};
-    const auto plainKey = plainSettings(text);
-    const bool plainEnabled = settings.defaultEnabled;
-    settings = Settings{};
-    ASSERT_EQ(readSettings(text), plainKey) << text;
-    ASSERT_EQ(settings.defaultEnabled, plainEnabled) << text;
+    settings.defaultEnabled = enabledBefore;
+    ASSERT_EQ(readSettings(text), walked.keyName) << text;
+    ASSERT_EQ(settings.defaultEnabled, walked.defaultEnabled) << text;
 
-    loopList.clear();
-    for (auto& buttonLists : onceLists)
-      for (auto& list : buttonLists) list.clear();
+    forEachCallList([](ListId, CallList& list) { list.clear(); });
     readCallSections(text);
-    ASSERT_EQ(currentLists(), plainCallSections(text)) << text;
+    ASSERT_EQ(currentLists(), walked.lists) << text;
   }
 }
 
@@ -302,7 +251,7 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     ASSERT_LT(to - from, 2u * 1024 * 1024);
     readNativeCatalogue(std::string_view(text).substr(from, to - from));
   }
-  EXPECT_EQ(bigNames, names);
+  EXPECT_TRUE(std::ranges::equal(bigNames, names));
   ASSERT_EQ(bigSignatures.size(), signatures.size());
   for (const auto& [hash, signature] : signatures) {
     const auto found = bigSignatures.find(hash);

@@ -38,6 +38,7 @@ std::uint64_t* nativeCall() {
 std::int16_t asyncKeyState(std::uint32_t) { return 0; }
 std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
 std::uint32_t tickCount() { return 0; }
+const std::string configPath = "./Corvantide.ini";
 FileState fileState(const char* path) { return posix::fileState(path); }
 bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
 }  // namespace host

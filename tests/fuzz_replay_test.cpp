@@ -8,6 +8,7 @@
 #include "fuzz/checks/config_check.h"
 #include "fuzz/checks/frame_check.h"
 #include "fuzz/checks/number_checks.h"
+#include "fuzz/checks/scenario_check.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvantide {
@@ -61,6 +62,13 @@ TEST(FuzzReplay, ConfigurationFilesKeepTheInvariants) {
 TEST(FuzzReplay, FrameLoopEventStreamsKeepTheInvariants) {
   replayInScratchFolders("frame_loop", 5,
                          [](const std::string& bytes) { return fuzz::checkFrameEvents(bytes); });
+}
+
+TEST(FuzzReplay, ScenariosKeepTheInvariants) {
+  for (const auto& file : inputs("scenario", {"scenario"})) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(fuzz::checkScenarioInput(test::readFile(file)), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "config/default_file.h"
@@ -54,7 +55,7 @@ TEST_F(Loader, ReloadingAnUnchangedFileGivesTheSameLists) {
   const auto firstNames = names;
   loadConfiguration();
   EXPECT_EQ(allCalls(), first);
-  EXPECT_EQ(names, firstNames);
+  EXPECT_TRUE(std::ranges::equal(names, firstNames));
   EXPECT_EQ(signatures.size(), 6673u);
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include "config/default_file.h"
 #include "exec/executor.h"
@@ -60,13 +61,18 @@ TEST(OutArgumentCatalogue, PointeesLineUpWithTheParametersAndCostNothingWithoutP
       " DELETE_VEHICLE(Vehicle vehicle)=0xEA386986E786A54F\n"  // redefined: no pointer now
       " TWO(int* a,, Vector3* b)=0x2\n");
   using P = Pointee;
-  EXPECT_EQ(signatures.at(0xC906A7DAB05C8D2B).pointees,
+  const auto signatureOf = [](NativeHash hash) -> const NativeSignature& {
+    const auto found = signatures.find(hash);
+    if (found == signatures.end()) throw std::out_of_range("no signature for the hash");
+    return found->second;
+  };
+  EXPECT_EQ(signatureOf(0xC906A7DAB05C8D2B).pointees,
             (std::vector<P>{P::none, P::none, P::none, P::floatValue, P::none, P::none}));
-  EXPECT_TRUE(signatures.at(0xC69EDA28699D5107).pointees.empty());
-  EXPECT_TRUE(signatures.at(0xEA386986E786A54F).pointees.empty());
-  EXPECT_EQ(signatures.at(0x2).pointees, (std::vector<P>{P::handle, P::vector3}));
-  EXPECT_EQ(pointeeOf(signatures.at(0x2), 1), P::vector3);
-  EXPECT_EQ(pointeeOf(signatures.at(0x2), 2), P::none);
+  EXPECT_TRUE(signatureOf(0xC69EDA28699D5107).pointees.empty());
+  EXPECT_TRUE(signatureOf(0xEA386986E786A54F).pointees.empty());
+  EXPECT_EQ(signatureOf(0x2).pointees, (std::vector<P>{P::handle, P::vector3}));
+  EXPECT_EQ(pointeeOf(signatureOf(0x2), 1), P::vector3);
+  EXPECT_EQ(pointeeOf(signatureOf(0x2), 2), P::none);
 }
 
 TEST(OutArgumentCatalogue, DefaultCatalogueHas699PointerParameters) {

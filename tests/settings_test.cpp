@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/sim/sim_host.h"
 #include "tests/support/scratch_dir.h"
 
@@ -79,6 +81,25 @@ TEST(ReadKeyName, TellsAnUnusableNameFromTheNameF5) {
   EXPECT_EQ(readKeyName("7"), 0x37u);
   for (const char* unusable : {"", " ", "f5", "F0", "F13", "F01", "ESC", "-", "12"})
     EXPECT_EQ(readKeyName(unusable), std::nullopt) << '"' << unusable << '"';
+}
+
+TEST(ResolveKeyName, SaysWhetherTheKeyboardLayoutWasAsked) {
+  const struct {
+    const char* name;
+    bool usedLayout;
+  } cases[] = {{"k", true}, {" Z\t", true}, {"F5", false}, {"f5", false},  {"7", false},
+               {"", false}, {"kk", false},  {"-", false},  {"F1 2", false}};
+  for (const auto& c : cases) {
+    sim::resetHost();
+    const auto key = resolveKeyName(c.name);
+    EXPECT_EQ(key.usedLayout, c.usedLayout) << '"' << c.name << '"';
+    // The answer agrees with what the host was asked.
+    const bool asked = std::any_of(sim::trace().begin(), sim::trace().end(),
+                                   [](const auto& op) { return op.kind == sim::OpKind::keyScan; });
+    EXPECT_EQ(asked, c.usedLayout) << '"' << c.name << '"';
+    EXPECT_EQ(key.code, readKeyName(c.name)) << '"' << c.name << '"';
+    EXPECT_EQ(virtualKeyOf(key), keyNameToVirtualKey(c.name)) << '"' << c.name << '"';
+  }
 }
 
 TEST(KeyNameToVirtualKey, LetterMissingFromTheLayoutGivesItsAnswerNotF5) {

@@ -254,7 +254,7 @@ TEST(SimTool, JsonHasOneObjectPerHostOperation) {
     EXPECT_TRUE(line.starts_with("{\"frame\":") && line.ends_with("}")) << line;
     EXPECT_EQ(line.find('\xE4'), std::string::npos) << "raw 8-bit byte in JSON";
   }
-  EXPECT_EQ(count, sim::trace().size());
+  EXPECT_EQ(count, sim::recordedCount());
   for (const char* expected : {
            "\"op\":\"fileState\",\"result\":\"present\"}",
            "\"op\":\"nativeInit\",\"hash\":\"0x0000000000001234\",\"name\":\"SET_TEXT\"}",

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/text.h"
+
 namespace corvantide {
 namespace {
 

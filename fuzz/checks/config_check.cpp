@@ -1,5 +1,6 @@
 #include "fuzz/checks/config_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -15,7 +16,7 @@
 #include "exec/out_arguments.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "natives/text.h"
+#include "natives/file_walk.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
 #include "runtime/plugin_state.h"
@@ -65,7 +66,7 @@ std::optional<std::string> compareLoads(const Loaded& first, const Loaded& secon
             << second.signatureTable.size();
   else if (first.loop.size() != second.loop.size())
     problem << "loop list: " << first.loop.size() << " then " << second.loop.size();
-  else if (first.nameTable != second.nameTable)
+  else if (!std::ranges::equal(first.nameTable, second.nameTable))
     problem << "names differ between two loads of one file";
   else if (!sameSignatures(first.signatureTable, second.signatureTable))
     problem << "signatures differ between two loads of one file";
@@ -88,7 +89,8 @@ std::optional<std::string> checkTables() {
   if (!validKey) return "on/off key " + std::to_string(key) + " is no key a name can give";
   std::unordered_set<NativeHash> namedHashes;
   for (const auto& [name, hash] : names) {
-    if (!signatures.contains(hash)) return "name " + name + " has a hash without a signature";
+    if (signatures.find(hash) == signatures.end())
+      return "name " + name + " has a hash without a signature";
     namedHashes.insert(hash);
   }
   for (const auto& [hash, signature] : signatures)
@@ -223,72 +225,45 @@ struct LineByLine {
   std::map<std::string, NativeHash, std::less<>> names;
   std::map<NativeHash, std::vector<ParamType>> signatures;
   std::map<NativeHash, std::vector<Pointee>> pointees;  // one per parameter, none included
-  std::array<CallList, 1 + 4 * maxLevel> lists;  // the loop list, then B1..B10, Y1.., X1.., A1..
+  std::array<CallList, callListCount> lists;            // in listIndex order
 };
 
-// Index in LineByLine::lists of a list the plugin selects, or -1 for none.
-int listIndex(const CallList* list) {
-  if (list == &loopList) return 0;
-  for (std::size_t b = 0; b < 4; ++b)
-    for (std::size_t l = 0; l < maxLevel; ++l)
-      if (list == &onceLists[b][l]) return static_cast<int>(1 + b * maxLevel + l);
-  return -1;
-}
-
-std::vector<std::string_view> plainLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto lf = text.find('\n');
-    auto line = text.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-  }
-  return lines;
-}
-
+// The plain reading along the walk. Call names are looked up once the whole file is read, as a
+// catalogue entry anywhere in the file names a native for every call line.
 LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore) {
   LineByLine plain;
   plain.defaultEnabled = defaultEnabledBefore;
-  const auto lines = plainLines(fileBytes);
-  bool inSettings = false;
   std::string_view keyName;
-  for (const auto line : lines) {
-    const auto parsed = parseSettingsLine(line, inSettings);
-    if (parsed.kind == SettingsLineKind::header) inSettings = parsed.opensSettings;
-    if (parsed.kind == SettingsLineKind::modActivateKey) keyName = parsed.value;
-    if (parsed.kind == SettingsLineKind::defaultEnabled)
-      plain.defaultEnabled = settingIsTrue(parsed.value);
-  }
-  plain.modActivateKey = keyNameToVirtualKey(keyName);
-  for (const auto line : lines) {
-    const auto entry = parseCatalogueLine(line);
-    if (entry.kind != CatalogueLineKind::entry) continue;
-    plain.names[std::string(entry.name)] = entry.hash.value;
-    auto& params = plain.signatures[entry.hash.value];
-    auto& pointees = plain.pointees[entry.hash.value];
-    params.clear();
-    pointees.clear();
-    forEachParamDeclaration(entry.paramText, [&](std::string_view declaration) {
-      params.push_back(paramTypeOf(declaration));
-      pointees.push_back(pointeeOfDeclaration(declaration));
-    });
-  }
-  const NativeNameTable noNames;  // parseCallLine then gives the name; it is looked up here
-  int target = -1;
-  for (const auto line : lines) {
-    const auto trimmed = trimBlanks(line);
-    if (trimmed.empty()) continue;
-    if (trimmed.front() == '[') {
-      target = listIndex(selectedList(parseSectionHeader(trimmed)));
-      continue;
+  struct NamedCall {
+    std::size_t list;
+    std::string_view name;
+    std::string_view argumentText;
+  };
+  std::vector<NamedCall> namedCalls;
+  const NativeNameTable noNames;  // parseCallLine then gives the name; it is looked up below
+  walkConfigFile(fileBytes, noNames, [&](const WalkedLine& line) {
+    if (line.settings.kind == SettingsLineKind::modActivateKey) keyName = line.settings.value;
+    if (line.settings.kind == SettingsLineKind::defaultEnabled)
+      plain.defaultEnabled = settingIsTrue(line.settings.value);
+    if (line.catalogue.kind == CatalogueLineKind::entry) {
+      plain.names[std::string(line.catalogue.name)] = line.catalogue.hash.value;
+      auto& params = plain.signatures[line.catalogue.hash.value];
+      auto& pointees = plain.pointees[line.catalogue.hash.value];
+      params.clear();
+      pointees.clear();
+      forEachParamDeclaration(line.catalogue.paramText, [&](std::string_view declaration) {
+        params.push_back(paramTypeOf(declaration));
+        pointees.push_back(pointeeOfDeclaration(declaration));
+      });
     }
-    if (target < 0) continue;
-    const auto call = parseCallLine(trimmed, noNames);
-    if (call.kind == CallLineKind::noParentheses) continue;
+    if (line.target && line.isCallShaped && line.call.kind != CallLineKind::noParentheses)
+      namedCalls.push_back({listIndex(*line.target), line.call.name, line.call.argumentText});
+  });
+  plain.modActivateKey = keyNameToVirtualKey(keyName);
+  for (const auto& call : namedCalls) {
     const auto found = plain.names.find(call.name);
     if (found == plain.names.end()) continue;
-    auto& added = plain.lists[static_cast<std::size_t>(target)].emplace_back();
+    auto& added = plain.lists[call.list].emplace_back();
     added.hash = found->second;
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
   }
@@ -336,14 +311,14 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
         return "what parameter " + std::to_string(i) + " of hash " + std::to_string(hash) +
                " points to differs from the line-by-line reading";
   }
-  for (std::size_t i = 0; i < plain.lists.size(); ++i) {
-    const auto& list = i == 0 ? loopList : onceLists[(i - 1) / maxLevel][(i - 1) % maxLevel];
-    if (list != plain.lists[i])
-      return "list " + std::to_string(i) + " (0: loop, then B1..A10) holds " +
-             std::to_string(list.size()) + " calls, line by line " +
-             std::to_string(plain.lists[i].size());
-  }
-  return std::nullopt;
+  std::optional<std::string> problem;
+  forEachCallList([&](ListId id, const CallList& list) {
+    const auto& expected = plain.lists[listIndex(id)];
+    if (!problem && list != expected)
+      problem = "list " + listTag(id) + " holds " + std::to_string(list.size()) +
+                " calls, line by line " + std::to_string(expected.size());
+  });
+  return problem;
 }
 
 void resetPlugin() {

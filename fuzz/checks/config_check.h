@@ -26,10 +26,9 @@ void resetPlugin();
 std::optional<std::string> checkConfigurationInput(std::string_view fileBytes);
 
 // Compares what a load left (settings, names, signatures, the 41 lists) with the plain reading of
-// `fileBytes`: split at each LF (with a CR right before it dropped), every line passed in file
-// order through the per-line rule functions (parseSettingsLine, parseCatalogueLine,
-// forEachParamDeclaration/paramTypeOf, parseSectionHeader/selectedList, parseCallLine,
-// forEachArgument), into standard maps. The whole-file readers take shortcuts for speed (eight
+// `fileBytes`: the walk of the file (walkConfigFile: every line in file order through the
+// per-line rule functions), with forEachParamDeclaration/paramTypeOf and forEachArgument, into
+// standard maps. The whole-file readers take shortcuts for speed (eight
 // bytes at a time, jumps to the next header, prefetching); this is what they must still equal.
 // `defaultEnabledBefore` is the setting's value before the load.
 std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,

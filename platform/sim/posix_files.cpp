@@ -7,13 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
-
-#include "config/config_file.h"
-
-namespace corvantide {
-const std::string configPath = "./Corvantide.ini";
-}  // namespace corvantide
 
 namespace corvantide::posix {
 

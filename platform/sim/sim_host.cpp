@@ -1,29 +1,13 @@
 #include "platform/sim/sim_host.h"
 
-#include <ucontext.h>
-
-#include <cstring>
+#include <algorithm>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANTIDE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANTIDE_ASAN 1
-#endif
-#endif
-#ifdef CORVANTIDE_ASAN
-#include <sanitizer/common_interface_defs.h>
-#endif
-// Valgrind is told where the fiber's stack is, so a switch to it is not taken for a huge frame.
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#define CORVANTIDE_VALGRIND 1
-#endif
+#include <new>
 
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
 #include "natives/catalogue.h"
+#include "platform/sim/fiber.h"
 #include "platform/sim/posix_files.h"
 #include "runtime/host.h"
 
@@ -34,6 +18,9 @@ namespace {
 struct Host {
   HostControls controls;
   std::vector<HostOp> trace;
+  std::uint64_t dropped = 0;  // operations recorded and then dropped from the front of the trace
+  HostOp spare;               // recorded into when the trace cannot grow
+  bool outOfMemory = false;
   std::uint32_t time = 0;
   std::uint64_t frames = 0;
   NativeHash pendingHash = 0;
@@ -45,22 +32,13 @@ struct Host {
 // The script fiber and what it waits for.
 struct Fiber {
   void (*main)() = nullptr;
-  ucontext_t hostContext{};
-  ucontext_t scriptContext{};
-  std::unique_ptr<char[]> stack;
+  fibers::Fiber* context = nullptr;
   bool started = false;
   bool running = false;  // control is on the script fiber
+  bool parked = false;   // never resumed again
   std::uint32_t waitStart = 0;
   std::uint32_t waitMs = 0;
-  // Sanitizer bookkeeping: each side's fake stack, and the host's stack as last seen from the
-  // script, which the switch back to the host must name.
-  void* hostFakeStack = nullptr;
-  void* scriptFakeStack = nullptr;
-  const void* hostStackBottom = nullptr;
-  std::size_t hostStackSize = 0;
-  unsigned valgrindStackId = 0;
 };
-constexpr std::size_t fiberStackSize = 1 << 20;
 
 Fiber*& fiber() {
   static Fiber* current = nullptr;
@@ -74,54 +52,53 @@ Host& state() {
 
 HostOp& record(OpKind kind, std::uint64_t value, std::uint64_t result = 0) {
   auto& host = state();
-  auto& op = host.trace.emplace_back();
-  op.kind = kind;
-  op.value = value;
-  op.result = result;
-  op.frame = host.frames;
-  op.time = host.time;
-  return op;
+  HostOp* op = &host.spare;
+  try {
+    op = &host.trace.emplace_back();
+  } catch (const std::bad_alloc&) {
+    // The script would take this for its own failure and retry the frame at once, forever;
+    // the host stops the script instead (see parkIfOutOfMemory) and the driver reports it.
+    host.outOfMemory = true;
+  }
+  op->kind = kind;
+  op->value = value;
+  op->result = result;
+  op->frame = host.frames;
+  op->time = host.time;
+  op->hasText = false;
+  op->text.clear();
+  return *op;
 }
-
-#ifdef CORVANTIDE_ASAN
-// AddressSanitizer must be told about every stack switch and the bounds of the stack switched to;
-// otherwise it takes the host's stack for an empty one after the first yield, and LeakSanitizer
-// then misses everything that only the host's stack refers to.
-void beginSwitch(void** fakeStack, const void* bottom, std::size_t size) {
-  __sanitizer_start_switch_fiber(fakeStack, bottom, size);
-}
-void endSwitch(void* fakeStack, const void** previousBottom, std::size_t* previousSize) {
-  __sanitizer_finish_switch_fiber(fakeStack, previousBottom, previousSize);
-}
-#else
-void beginSwitch(void**, const void*, std::size_t) {}
-void endSwitch(void*, const void**, std::size_t*) {}
-#endif
 
 // Host side: resume the script until it waits again.
 void resumeScript(Fiber& f) {
   f.running = true;
-  beginSwitch(&f.hostFakeStack, f.stack.get(), fiberStackSize);
-  swapcontext(&f.hostContext, &f.scriptContext);
-  endSwitch(f.hostFakeStack, nullptr, nullptr);
+  fibers::switchTo(f.context);
   f.running = false;
 }
 
 // Script side: hand control back to the host until it resumes us.
-void yieldToHost(Fiber& f) {
-  beginSwitch(&f.scriptFakeStack, f.hostStackBottom, f.hostStackSize);
-  swapcontext(&f.scriptContext, &f.hostContext);
-  endSwitch(f.scriptFakeStack, &f.hostStackBottom, &f.hostStackSize);
+void yieldToHost(Fiber& f) { fibers::switchBack(f.context); }
+
+// Script side: after the host ran out of memory, the script is never resumed again.
+void parkIfOutOfMemory(Fiber& f) {
+  if (!state().outOfMemory) return;
+  f.parked = true;
+  for (;;) yieldToHost(f);
 }
 
 void fiberEntry() {
   auto* f = fiber();
-  endSwitch(nullptr, &f->hostStackBottom, &f->hostStackSize);
-  f->main();
+  try {
+    f->main();
+  } catch (const std::bad_alloc&) {
+    // Only the start of a script main function runs outside its own catch-all; on the loader's
+    // fiber this would end the game, here it ends the run with a message.
+    state().outOfMemory = true;
+  }
   // A script main function never returns; if one does, it is simply never resumed.
-  f->waitMs = 0xFFFFFFFF;
-  f->waitStart = state().time;
-  yieldToHost(*f);
+  f->parked = true;
+  for (;;) yieldToHost(*f);
 }
 
 // The message natives take text even when no catalogue is loaded.
@@ -157,25 +134,28 @@ void resetHost() {
 }
 HostControls& controls() { return state().controls; }
 const std::vector<HostOp>& trace() { return state().trace; }
-void clearTrace() { state().trace.clear(); }
+void clearTrace() {
+  state().dropped += state().trace.size();
+  state().trace.clear();
+}
+void dropTrace(std::size_t count) {
+  auto& trace = state().trace;
+  count = std::min(count, trace.size());
+  trace.erase(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(count));
+  state().dropped += count;
+}
+std::uint64_t recordedCount() { return state().dropped + state().trace.size(); }
+bool outOfMemory() { return state().outOfMemory; }
 std::uint32_t now() { return state().time; }
 void setTime(std::uint32_t ms) { state().time = ms; }
 void advanceTime(std::uint32_t ms) { state().time += ms; }
 std::uint64_t frameCount() { return state().frames; }
 void registerScript(void (*main)()) {
   unregisterScript();
-  auto* f = new Fiber;
+  auto f = std::make_unique<Fiber>();
   f->main = main;
-  f->stack = std::make_unique_for_overwrite<char[]>(fiberStackSize);  // only touched pages cost
-#ifdef CORVANTIDE_VALGRIND
-  f->valgrindStackId = VALGRIND_STACK_REGISTER(f->stack.get(), f->stack.get() + fiberStackSize);
-#endif
-  getcontext(&f->scriptContext);
-  f->scriptContext.uc_stack.ss_sp = f->stack.get();
-  f->scriptContext.uc_stack.ss_size = fiberStackSize;
-  f->scriptContext.uc_link = nullptr;
-  makecontext(&f->scriptContext, &fiberEntry, 0);
-  fiber() = f;
+  f->context = fibers::create(&fiberEntry);
+  fiber() = f.release();
 }
 
 void stepFrame() {
@@ -190,19 +170,17 @@ void stepFrame() {
     return;
   }
   const bool due = f->waitMs == 0 || host.time - f->waitStart >= f->waitMs;
-  if (due && f->waitMs != 0xFFFFFFFF) resumeScript(*f);
+  if (due && !f->parked) resumeScript(*f);
 }
 
 void runFor(std::uint32_t ms) {
-  const auto start = state().time;
-  while (state().time - start < ms) stepFrame();
+  // Counted in 64 bits: a 32-bit difference of tick counts wraps before it reaches 2^32 - 1.
+  for (std::uint64_t elapsed = 0; elapsed < ms; elapsed += state().controls.frameMs) stepFrame();
 }
 
 void unregisterScript() {
   // Never resumed again; the abandoned stack holds no objects that own memory across a wait.
-#ifdef CORVANTIDE_VALGRIND
-  if (fiber() != nullptr) VALGRIND_STACK_DEREGISTER(fiber()->valgrindStackId);
-#endif
+  if (fiber() != nullptr) fibers::destroy(fiber()->context);
   delete fiber();
   fiber() = nullptr;
 }
@@ -219,6 +197,7 @@ void scriptWait(std::uint32_t ms) {
   sim::record(OpKind::scriptWait, ms);
   auto* f = sim::fiber();
   if (f != nullptr && f->running) {
+    sim::parkIfOutOfMemory(*f);
     f->waitStart = sim::state().time;
     f->waitMs = ms;
     sim::yieldToHost(*f);
@@ -288,6 +267,9 @@ std::uint32_t tickCount() {
   if (sim::state().controls.recordQueries) sim::record(OpKind::tickCount, 0, time);
   return time;
 }
+
+// The simulator plays in its scratch folder with the plugin's file name, on every platform.
+const std::string configPath = "./Corvantide.ini";
 
 FileState fileState(const char* path) {
   const auto result = posix::fileState(path);

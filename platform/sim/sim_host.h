@@ -54,6 +54,14 @@ void resetHost();
 HostControls& controls();
 const std::vector<HostOp>& trace();
 void clearTrace();
+// Drops the first `count` operations of the trace, once a reader has used them: a long run keeps
+// only what its reader still needs.
+void dropTrace(std::size_t count);
+// Operations recorded since the reset, dropped ones included.
+std::uint64_t recordedCount();
+// The host could not record an operation, or the script's start threw bad_alloc: the script is
+// stopped for good (a script would retry the frame at once, for ever) and the run should end.
+bool outOfMemory();
 
 std::uint32_t now();
 void setTime(std::uint32_t ms);
@@ -69,7 +77,7 @@ void registerScript(void (*main)());
 // Runs one host frame: counts it, advances the clock by frameMs, and resumes the script if its
 // wait is over. The script runs until it waits again.
 void stepFrame();
-// Runs frames until `ms` of virtual time have passed.
+// Runs frames until `ms` of virtual time have passed (counted in 64 bits: it always ends).
 void runFor(std::uint32_t ms);
 // Unregisters the script (like scriptUnregister): it is never resumed again and its fiber is
 // dropped, as the loader drops it at unload.

@@ -3,16 +3,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <system_error>
 
+#include "tools/common/console.h"
+#include "tools/common/quote.h"
 #include "tools/sim/scenario.h"
+#include "tools/sim/scenario_files.h"
 #include "tools/sim/simulator.h"
 
 using namespace corvantide::simtool;
+using corvantide::tools::escaped;
+using corvantide::tools::pauseIfOwnWindow;
+using corvantide::tools::prepareConsole;
 
 namespace {
 
@@ -25,9 +30,7 @@ const char usage[] =
     "  --verbose   also show polls, key reads, clock reads and player-context queries\n"
     "  --print-default-scenario   print the built-in scenario and exit\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   Options options;
   std::string folder;
   std::string scenarioPath;
@@ -40,13 +43,14 @@ int main(int argc, char** argv) {
     } else if (arg == "-C" && i + 1 < argc) {
       folder = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
-      std::fputs(usage, stdout);
+      std::cout << usage;
       return 0;
     } else if (arg == "--print-default-scenario") {
       std::cout << defaultScenario;
       return 0;
     } else if ((arg.size() > 1 && arg[0] == '-' && arg != "-") || !scenarioPath.empty()) {
-      std::fprintf(stderr, "corvantide-sim: unexpected argument '%s'\n%s", arg.c_str(), usage);
+      std::cerr << "corvantide-sim: unexpected argument " << corvantide::tools::quoted(arg) << '\n'
+                << usage;
       return 2;
     } else {
       scenarioPath = arg;
@@ -56,40 +60,58 @@ int main(int argc, char** argv) {
   std::string text(defaultScenario);
   std::string name = "(built-in scenario)";
   if (!scenarioPath.empty()) {
-    std::stringstream buffer;
-    if (scenarioPath == "-") {
-      buffer << std::cin.rdbuf();
-      name = "(standard input)";
-    } else {
-      std::ifstream file(scenarioPath, std::ios::binary);
-      if (!file) {
-        std::fprintf(stderr, "corvantide-sim: cannot read scenario %s\n", scenarioPath.c_str());
-        return 2;
-      }
-      buffer << file.rdbuf();
-      name = scenarioPath;
+    auto read = scenarioPath == "-" ? readScenarioStream(std::cin) : readScenarioFile(scenarioPath);
+    name = scenarioPath == "-" ? "(standard input)" : escaped(scenarioPath);
+    if (read.error) {
+      std::cerr << "corvantide-sim: cannot read scenario " << name << ": " << *read.error << '\n';
+      return 2;
     }
-    text = buffer.str();
+    text = std::move(read.text);
   }
   const auto parsed = parseScenario(text);
   if (parsed.error) {
-    std::fprintf(stderr, "corvantide-sim: %s:%s\n", name.c_str(), parsed.error->c_str());
+    std::cerr << "corvantide-sim: " << name << ":" << *parsed.error << '\n';
     return 2;
   }
   if (!folder.empty()) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
     if (error) {
-      std::fprintf(stderr, "corvantide-sim: cannot enter %s: %s\n", folder.c_str(),
-                   error.message().c_str());
+      std::cerr << "corvantide-sim: cannot enter " << escaped(folder) << ": " << error.message()
+                << '\n';
       return 2;
     }
   }
   if (!options.json) {
     std::error_code error;
     std::cout << "corvantide-sim: " << name << " in "
-              << std::filesystem::current_path(error).string() << '\n';
+              << escaped(std::filesystem::current_path(error).string(), 4096) << '\n';
   }
-  runScenario(parsed.commands, options, std::cout);
+  if (const auto stopped = runScenario(parsed.commands, options, std::cout)) {
+    std::cout.flush();
+    std::cerr << "corvantide-sim: " << *stopped << '\n';
+    return 1;
+  }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepareConsole();
+  int status = 2;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "corvantide-sim: out of memory\n";
+    status = 1;
+  }
+  // Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "corvantide-sim: cannot write the output\n";
+    if (status == 0) status = 1;
+  }
+  pauseIfOwnWindow();
+  return status;
 }

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "natives/text.h"
+#include "tools/common/quote.h"
 
 namespace corvantide::simtool {
 
@@ -27,6 +28,9 @@ unload
 )";
 
 namespace {
+
+using tools::escaped;
+using tools::quoted;
 
 std::vector<std::string_view> words(std::string_view line) {
   std::vector<std::string_view> out;
@@ -67,6 +71,10 @@ ParseResult parseScenario(std::string_view text) {
   ParseResult result;
   int lineNumber = 0;
   Command* openIni = nullptr;
+  std::uint64_t frameMs = 16;  // as the host starts
+  std::uint64_t frames = 0;    // the host frames the commands so far run
+  // Frames that run until `ms` of virtual time have passed.
+  const auto framesFor = [&](std::uint64_t ms) { return (ms + frameMs - 1) / frameMs; };
   const auto fail = [&](const std::string& message) {
     if (!result.error) result.error = std::to_string(lineNumber) + ": " + message;
   };
@@ -87,11 +95,11 @@ ParseResult parseScenario(std::string_view text) {
     if (w.empty()) return;
     Command command;
     command.line = lineNumber;
-    command.source = std::string(trimBlanks(line));
+    command.source = escaped(trimBlanks(line));
     const auto name = w[0];
     const auto wantArgs = [&](std::size_t count) {
       if (w.size() == count + 1) return true;
-      fail("'" + std::string(name) + "' takes " + std::to_string(count) + " argument(s)");
+      fail(quoted(name) + " takes " + std::to_string(count) + " argument(s)");
       return false;
     };
     const auto wantNumbers = [&](std::size_t count) {
@@ -99,7 +107,7 @@ ParseResult parseScenario(std::string_view text) {
       for (std::size_t i = 1; i <= count; ++i) {
         std::uint32_t value = 0;
         if (!readNumber(w[i], value)) {
-          fail("'" + std::string(w[i]) + "' is not a whole number from 0 to 4294967295");
+          fail(quoted(w[i]) + " is not a whole number from 0 to 4294967295");
           return false;
         }
         command.numbers.push_back(value);
@@ -111,7 +119,7 @@ ParseResult parseScenario(std::string_view text) {
         command.down = word == "down";
         return true;
       }
-      fail("expected 'down' or 'up', not '" + std::string(word) + "'");
+      fail("expected 'down' or 'up', not " + quoted(word));
       return false;
     };
     bool ok = false;
@@ -139,7 +147,7 @@ ParseResult parseScenario(std::string_view text) {
       if (wantArgs(name == "key" ? 2 : 1)) {
         const auto code = keyCode(w[1]);
         if (!code) {
-          fail("unknown key '" + std::string(w[1]) + "' (use F1 to F12, a letter or a digit)");
+          fail("unknown key " + quoted(w[1]) + " (use F1 to F12, a letter or a digit)");
         } else {
           command.numbers.push_back(*code);
           command.text = std::string(w[1]);
@@ -151,7 +159,7 @@ ParseResult parseScenario(std::string_view text) {
       if (wantArgs(2)) {
         const auto button = buttonIndex(w[1]);
         if (!button) {
-          fail("unknown pad button '" + std::string(w[1]) + "' (use B, Y, X or A)");
+          fail("unknown pad button " + quoted(w[1]) + " (use B, Y, X or A)");
         } else {
           command.numbers.push_back(*button);
           if (name == "pad") {
@@ -162,7 +170,7 @@ ParseResult parseScenario(std::string_view text) {
             if (ok)
               command.numbers.push_back(ms);
             else
-              fail("'" + std::string(w[2]) + "' is not a time in ms");
+              fail(quoted(w[2]) + " is not a time in ms");
           }
         }
       }
@@ -176,9 +184,20 @@ ParseResult parseScenario(std::string_view text) {
       command.kind = CommandKind::unload;
       ok = wantArgs(0);
     } else {
-      fail("unknown command '" + std::string(name) + "'");
+      fail("unknown command " + quoted(name));
     }
     if (!ok) return;
+    const auto& n = command.numbers;
+    if (command.kind == CommandKind::frameTime) frameMs = n[0];
+    if (command.kind == CommandKind::frames) frames += n[0];
+    if (command.kind == CommandKind::wait) frames += framesFor(n[0]);
+    if (command.kind == CommandKind::hold) frames += framesFor(n[1]);
+    if (command.kind == CommandKind::tap) frames += 1;
+    if (frames > maxScenarioFrames) {
+      fail(quoted(command.source) + " takes the scenario past " +
+           std::to_string(maxScenarioFrames) + " frames, the most one run plays");
+      return;
+    }
     result.commands.push_back(std::move(command));
     if (result.commands.back().kind == CommandKind::writeIni) openIni = &result.commands.back();
   });

@@ -47,7 +47,7 @@ struct Command {
   std::vector<std::uint32_t> numbers;  // counts, times, handles, key codes, button index
   bool down = false;                   // key, pad
   std::string text;                    // write-ini: the file content; key/tap: the key name
-  std::string source;                  // the command as written, for the trace
+  std::string source;                  // the command as written (escaped), for the trace
 };
 
 struct ParseResult {
@@ -55,6 +55,12 @@ struct ParseResult {
   std::optional<std::string> error;  // "LINE: message"
 };
 
+// The most host frames one scenario may run (about 4.6 hours of game time at 16 ms a frame), so
+// that a mistyped count ends with a message rather than hours of waiting.
+inline constexpr std::uint64_t maxScenarioFrames = 1'000'000;
+
+// Reads a scenario. Words of the scenario that an error message shows are escaped and cut to a
+// readable length, so a message can never drive the terminal.
 ParseResult parseScenario(std::string_view text);
 
 // The scenario run when none is given: the whole plugin on the default file.

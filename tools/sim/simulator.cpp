@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <new>
+#include <optional>
 #include <unordered_map>
 
 #include "config/settings.h"
@@ -20,6 +21,7 @@
 #include "runtime/buttons.h"
 #include "runtime/plugin_state.h"
 #include "runtime/script.h"
+#include "tools/sim/scenario_files.h"
 
 namespace corvantide::simtool {
 
@@ -141,7 +143,11 @@ class Printer {
     if (!options_.json) queueListCalls();
     for (std::size_t i = next_; i < ops.size();)
       i = options_.json ? json(ops, i) : readable(ops, i);
+    // What is printed goes, but for a load not yet announced: memory stays flat however long.
+    const auto printed = std::min(ops.size(), loadStart_);
+    sim::dropTrace(printed);
     next_ = ops.size();
+    if (loadStart_ != npos) loadStart_ -= printed;
   }
 
   // A scenario command, shown where it takes effect.
@@ -498,65 +504,84 @@ class Printer {
 
 }  // namespace
 
-void runScenario(const std::vector<Command>& commands, const Options& options, std::ostream& out) {
+std::optional<std::string> runScenario(const std::vector<Command>& commands, const Options& options,
+                                       std::ostream& out) {
   sim::resetHost();
   sim::controls().recordQueries = true;
-  sim::registerScript(&scriptMain);
-  Printer printer(out, options);
-  const auto step = [&] {
-    sim::stepFrame();
-    printer.flush();
-  };
-  const auto waitFor = [&](std::uint32_t ms) {
-    const auto start = sim::now();
-    while (sim::now() - start < ms) step();
-  };
-  auto& controls = sim::controls();
-  for (const auto& command : commands) {
-    printer.note(command.source);
-    const auto& n = command.numbers;
-    switch (command.kind) {
-      case CommandKind::frameTime: controls.frameMs = n[0]; break;
-      case CommandKind::clock: sim::setTime(n[0]); break;
-      case CommandKind::handles:
-        controls.ped = n[0];
-        controls.player = n[1];
-        controls.vehicle = n[2];
-        break;
-      case CommandKind::frames:
-        for (std::uint32_t i = 0; i < n[0]; ++i) step();
-        break;
-      case CommandKind::wait: waitFor(n[0]); break;
-      case CommandKind::key: controls.keysDown[n[0]] = command.down; break;
-      case CommandKind::tap:
-        controls.keysDown[n[0]] = true;
-        step();
-        controls.keysDown[n[0]] = false;
-        break;
-      case CommandKind::pad:
-        controls.padPressed[controlId(static_cast<Button>(n[0]))] = command.down;
-        break;
-      case CommandKind::hold:
-        controls.padPressed[controlId(static_cast<Button>(n[0]))] = true;
-        waitFor(n[1]);
-        controls.padPressed[controlId(static_cast<Button>(n[0]))] = false;
-        break;
-      case CommandKind::writeIni: {
-        std::ofstream file("Corvantide.ini", std::ios::binary | std::ios::trunc);
-        file << command.text;
-        break;
+  std::optional<std::string> error;
+  try {
+    sim::registerScript(&scriptMain);
+    Printer printer(out, options);
+    const auto step = [&] {
+      sim::stepFrame();
+      printer.flush();
+      if (sim::outOfMemory())
+        error = "out of memory in the simulated host at frame " +
+                std::to_string(sim::frameCount()) + "; the run stops here";
+      else if (!out)
+        error = "the output cannot be written; the run stops here";
+      return !error;
+    };
+    // Frames until `ms` of virtual time have passed, counted in 64 bits so that every wait ends.
+    const auto waitFor = [&](std::uint32_t ms) {
+      for (std::uint64_t elapsed = 0; elapsed < ms; elapsed += sim::controls().frameMs)
+        if (!step()) return false;
+      return true;
+    };
+    auto& controls = sim::controls();
+    for (const auto& command : commands) {
+      if (error) break;
+      printer.note(command.source);
+      const auto& n = command.numbers;
+      switch (command.kind) {
+        case CommandKind::frameTime: controls.frameMs = n[0]; break;
+        case CommandKind::clock: sim::setTime(n[0]); break;
+        case CommandKind::handles:
+          controls.ped = n[0];
+          controls.player = n[1];
+          controls.vehicle = n[2];
+          break;
+        case CommandKind::frames:
+          for (std::uint32_t i = 0; i < n[0] && step(); ++i) {
+          }
+          break;
+        case CommandKind::wait: waitFor(n[0]); break;
+        case CommandKind::key: controls.keysDown[n[0]] = command.down; break;
+        case CommandKind::tap:
+          controls.keysDown[n[0]] = true;
+          step();
+          controls.keysDown[n[0]] = false;
+          break;
+        case CommandKind::pad:
+          controls.padPressed[controlId(static_cast<Button>(n[0]))] = command.down;
+          break;
+        case CommandKind::hold:
+          controls.padPressed[controlId(static_cast<Button>(n[0]))] = true;
+          waitFor(n[1]);
+          controls.padPressed[controlId(static_cast<Button>(n[0]))] = false;
+          break;
+        case CommandKind::writeIni:
+          if (auto failed = replaceConfigFile(command.text))
+            error = "line " + std::to_string(command.line) + ": write-ini: " + *failed +
+                    "; the scenario stops here";
+          break;
+        case CommandKind::deleteIni:
+          if (auto failed = removeConfigFile())
+            error = "line " + std::to_string(command.line) + ": delete-ini: " + *failed +
+                    "; the scenario stops here";
+          break;
+        case CommandKind::unload: sim::unregisterScript(); break;
       }
-      case CommandKind::deleteIni: {
-        std::error_code ignored;
-        std::filesystem::remove("Corvantide.ini", ignored);
-        break;
-      }
-      case CommandKind::unload: sim::unregisterScript(); break;
     }
+    sim::unregisterScript();
+    printer.flush();
+    printer.finish();
+  } catch (const std::bad_alloc&) {
+    sim::unregisterScript();
+    error = "out of memory; the run stops here";
   }
-  sim::unregisterScript();
-  printer.flush();
-  printer.finish();
+  if (!error && !out) error = "the output cannot be written";
+  return error;
 }
 
 }  // namespace corvantide::simtool

@@ -1,6 +1,8 @@
 #pragma once
 // Plays a scenario against the plugin in the simulated host and prints what the game would see.
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "tools/sim/scenario.h"
@@ -12,7 +14,10 @@ struct Options {
   bool verbose = false;  // also show polls, key reads, clock reads and player-context queries
 };
 
-// Runs `commands` in the current working folder, writing the trace to `out`.
-void runScenario(const std::vector<Command>& commands, const Options& options, std::ostream& out);
+// Runs `commands` in the current working folder, writing the trace to `out`. Returns why the run
+// stopped early, if it did: a write-ini or delete-ini that failed, memory exhausted in the host,
+// or output that cannot be written. The trace up to that point is printed all the same.
+std::optional<std::string> runScenario(const std::vector<Command>& commands, const Options& options,
+                                       std::ostream& out);
 
 }  // namespace corvantide::simtool

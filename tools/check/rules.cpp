@@ -1,83 +1,22 @@
-#include "tools/check/checker.h"
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <system_error>
 #include <unordered_map>
 
-#include "config/config_file.h"
 #include "config/loader.h"
 #include "config/settings.h"
+#include "config/text.h"
 #include "exec/conversion.h"
+#include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "natives/text.h"
-#include "platform/sim/sim_host.h"
+#include "natives/file_walk.h"
+#include "tools/check/checker.h"
+#include "tools/check/messages.h"
+#include "tools/check/suggestions.h"
 
 namespace corvantide::check {
 
-const char* severityName(Severity severity) {
-  switch (severity) {
-    case Severity::note: return "note";
-    case Severity::warning: return "warning";
-    case Severity::error:
-    default: return "error";
-  }
-}
-
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Text helpers for messages
-
-// A user's text in double quotes (in single quotes when it holds double quotes and no single
-// one), with control bytes escaped, so that a message never carries a raw tab, CR or terminal
-// escape.
-std::string inQuotes(std::string_view text) {
-  const char mark =
-      text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\''
-                                                                                            : '"';
-  std::string out(1, mark);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == mark || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char digits[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  out += mark;
-  return out;
-}
-
-std::string hex(std::uint64_t value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
-  return buffer;
-}
-
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string lowerCased(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = asciiLower(c);
-  return out;
-}
 
 // Lines that a player writes as remarks. The plugin has no remark syntax: such a line is skipped
 // because it is nothing else, which is what its writer wants, so it gets no diagnostic.
@@ -85,175 +24,12 @@ bool looksLikeRemark(std::string_view trimmed) {
   return trimmed.starts_with(';') || trimmed.starts_with('#') || trimmed.starts_with("//");
 }
 
-std::string keyCodeName(std::uint32_t code) {
-  if (code >= 0x70 && code <= 0x7B) return "F" + std::to_string(code - 0x70 + 1);
-  if ((code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5A))
-    return std::string(1, static_cast<char>(code));
-  return "no key";
-}
-
-// ---------------------------------------------------------------------------------------------
-// Closest names, for unknown natives and keys
-
-// Rows of the distance table, kept between comparisons so that a search allocates nothing.
-struct DistanceRows {
-  std::vector<std::size_t> before, previous, current;
-};
-
-// Edit distance (insertions, deletions, substitutions, swaps of neighbours), or limit + 1 when it
-// is larger than limit. Only the band of cells within `limit` of the diagonal is computed, and
-// the comparison stops as soon as no alignment can stay within the limit.
-std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t limit,
-                            DistanceRows& rows) {
-  const auto tooFar = limit + 1;
-  const auto n = a.size();
-  const auto m = b.size();
-  if ((n > m ? n - m : m - n) > limit) return tooFar;
-  auto& [before, previous, current] = rows;
-  // Each row is read only within the band and the cells on either side of it, which the row
-  // before wrote, so the rows need no filling between comparisons.
-  for (auto* row : {&before, &previous, &current})
-    if (row->size() < m + 2) row->resize(m + 2);
-  for (std::size_t j = 0; j <= std::min(m, limit + 1); ++j) previous[j] = j <= limit ? j : tooFar;
-  for (std::size_t i = 1; i <= n; ++i) {
-    const auto low = i > limit ? i - limit : 1;
-    const auto high = std::min(m, i + limit);
-    current[0] = i <= limit ? i : tooFar;
-    current[low - 1] = low == 1 ? current[0] : tooFar;
-    std::size_t rowMin = current[low - 1];
-    for (std::size_t j = low; j <= high; ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      auto value = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        value = std::min(value, before[j - 2] + 1);
-      current[j] = std::min(value, tooFar);
-      rowMin = std::min(rowMin, current[j]);
-    }
-    current[high + 1] = tooFar;
-    if (rowMin > limit) return tooFar;
-    std::swap(before, previous);
-    std::swap(previous, current);
-  }
-  return std::min(previous[m], tooFar);
-}
-
-// Suggests catalogue names for a name the catalogue lacks: the same name in another letter case
-// first, then the nearest by edit distance (compared without letter case). Results are kept per
-// name, so a misspelling repeated on many lines costs one search. A search looks at every
-// catalogue name of a near length, so only the first `maxSearches` different names get
-// suggestions: a file of many thousands of different unknown names is still checked in moments.
-// Letters (either case), digits, "_" and everything else, counted. Two texts whose counts differ
-// by d in all are at least (d + 1) / 2 edits apart: a substitution changes the counts by 2, an
-// insertion or a deletion by 1, a swap of neighbours not at all.
-using CharCounts = std::array<std::uint8_t, 38>;
-CharCounts countChars(std::string_view lower) {
-  CharCounts counts{};
-  for (const char c : lower) {
-    const auto slot = c >= 'a' && c <= 'z'   ? c - 'a'
-                      : c >= '0' && c <= '9' ? 26 + (c - '0')
-                      : c == '_'             ? 36
-                                             : 37;
-    auto& count = counts[static_cast<std::size_t>(slot)];
-    if (count < 255) ++count;
-  }
-  return counts;
-}
-std::size_t countDifference(const CharCounts& a, const CharCounts& b) {
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    total += static_cast<std::size_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
-  return total;
-}
-
-class NameSuggester {
- public:
-  static constexpr std::size_t maxSearches = 300;
-
-  std::vector<std::string> suggest(std::string_view name) {
-    if (const auto found = cache_.find(std::string(name)); found != cache_.end())
-      return found->second;
-    if (cache_.size() >= maxSearches) {
-      exhausted_ = true;
-      return {};
-    }
-    if (byLength_.empty()) {
-      for (const auto& [known, hash] : names) {
-        auto lower = lowerCased(known);
-        if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
-        const auto counts = countChars(lower);
-        byLength_[lower.size()].push_back({std::move(lower), known, counts});
-      }
-    }
-    const auto lower = lowerCased(name);
-    const auto counts = countChars(lower);
-    const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, 5);
-    struct Candidate {
-      std::size_t distance;
-      std::string_view name;
-    };
-    std::vector<Candidate> candidates;
-    const auto shortest = lower.size() > limit ? lower.size() - limit : 0;
-    for (auto length = shortest; length <= lower.size() + limit && length < byLength_.size();
-         ++length)
-      for (const auto& known : byLength_[length]) {
-        if ((countDifference(counts, known.counts) + 1) / 2 > limit) continue;
-        const auto distance = boundedDistance(lower, known.lower, limit, rows_);
-        if (distance <= limit) candidates.push_back({distance, known.name});
-      }
-    std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
-      return x.distance != y.distance ? x.distance < y.distance : x.name < y.name;
-    });
-    std::vector<std::string> result;
-    for (const auto& candidate : candidates) {
-      if (result.size() == 3) break;
-      result.emplace_back(candidate.name);
-    }
-    cache_.emplace(std::string(name), result);
-    return result;
-  }
-
-  // Whether some unknown name went without suggestions because the budget was spent.
-  bool exhausted() const { return exhausted_; }
-
- private:
-  struct Known {
-    std::string lower;
-    std::string_view name;
-    CharCounts counts;
-  };
-  std::vector<std::vector<Known>> byLength_;  // catalogue names by length
-  std::unordered_map<std::string, std::vector<std::string>> cache_;
-  DistanceRows rows_;
-  bool exhausted_ = false;
-};
-
-std::string didYouMean(const std::vector<std::string>& options) {
-  if (options.empty()) return "";
-  std::string out = "; did you mean ";
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    if (i > 0) out += i + 1 == options.size() ? " or " : ", ";
-    out += options[i];
-  }
-  return out + "?";
-}
-
-// ---------------------------------------------------------------------------------------------
-// The checker
-
 struct CatalogueEntry {
   std::size_t line = 0;
   std::size_t column = 1;  // of the name
   std::string_view name;
   std::string_view paramText;
   NativeHash hash = 0;
-};
-
-// What the call-section reader does with the lines after a header.
-enum class Region {
-  noSection,    // before the first header line
-  callList,     // a header that selects one of the 41 lists
-  deadCalls,    // a header meant as a call section that selects no list
-  otherSection  // any other header: [Settings], catalogue sections, the player's own
 };
 
 class Checker {
@@ -265,7 +41,6 @@ class Checker {
     if (!checkEncoding()) return finish();  // nothing else in a UTF-16 file means anything
     checkCatalogue();
     checkLines();
-    checkAgreement();
     return finish();
   }
 
@@ -299,26 +74,21 @@ class Checker {
   void load() {
     emptyConfiguration();
     settings = Settings{};
-    const auto keyName = readSettings(text_);
-    sim::clearTrace();
-    summary_.keyCode = keyNameToVirtualKey(keyName);
-    summary_.keyFromLayout = usedLayout();
+    const auto key = resolveKeyName(readSettings(text_));
+    summary_.keyCode = virtualKeyOf(key);
+    summary_.keyFromLayout = key.usedLayout;
     summary_.startsEnabled = settings.defaultEnabled;
     readNativeCatalogue(text_);
     readCallSections(text_);
     summary_.natives = names.size();
-    summary_.loopCalls = loopList.size();
-    for (const auto button : allButtons)
-      for (int level = 1; level <= maxLevel; ++level)
-        summary_.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)] =
-            onceList(button, level).size();
+    forEachCallList([&](ListId id, const CallList& list) {
+      if (id.loop)
+        summary_.loopCalls = list.size();
+      else
+        summary_.onceCalls[static_cast<std::size_t>(id.button)]
+                          [static_cast<std::size_t>(id.level - 1)] = list.size();
+    });
     forEachLine(text_, [&](std::string_view) { ++summary_.lines; });
-  }
-
-  // Whether the key-name reading since the last clearTrace asked the keyboard layout.
-  static bool usedLayout() {
-    return std::any_of(sim::trace().begin(), sim::trace().end(),
-                       [](const sim::HostOp& op) { return op.kind == sim::OpKind::keyScan; });
   }
 
   // --- The file as a whole ---
@@ -351,10 +121,10 @@ class Checker {
   // --- The catalogue: every entry-shaped line, whatever section it stands in ---
 
   void checkCatalogue() {
-    std::size_t number = 0;
-    forEachLine(text_, [&](std::string_view line) {
-      ++number;
-      const auto parsed = parseCatalogueLine(line);
+    walkConfigFile(text_, names, [&](const WalkedLine& walked) {
+      const auto number = walked.number;
+      const auto line = walked.line;
+      const auto& parsed = walked.catalogue;
       if (parsed.kind == CatalogueLineKind::badHash) {
         badHashLine_.emplace(parsed.name, std::pair{number, columnOf(line, parsed.name)});
         const char* why = parsed.hash.status == HashTextStatus::outOfRange
@@ -440,17 +210,17 @@ class Checker {
   // --- Settings and sections, line by line ---
 
   void checkLines() {
-    std::size_t number = 0;
-    forEachLine(text_, [&](std::string_view line) {
-      ++number;
+    walkConfigFile(text_, names, [&](const WalkedLine& walked) {
+      const auto number = walked.number;
+      const auto line = walked.line;
       if (const auto cr = line.find('\r'); cr != std::string_view::npos)
         add(Severity::warning, number, columnOf(line, line.substr(cr)),
             "a carriage return without a line feed after it: the plugin does not end a line "
             "there, so the text on both sides of it is one line to it (was the file saved with "
             "old Mac line ends?)",
             number);
-      checkSettingsLine(number, line);
-      checkSectionLine(number, line);
+      checkSettingsLine(walked);
+      checkSectionLine(walked);
     });
     finishDeadSection();
     finishSetting(lastKey_);
@@ -477,12 +247,13 @@ class Checker {
     std::string_view key;
   };
 
-  void checkSettingsLine(std::size_t number, std::string_view line) {
-    const auto parsed = parseSettingsLine(line, inSettings_);
-    const auto trimmed = trimBlanks(line);
+  void checkSettingsLine(const WalkedLine& walked) {
+    const auto number = walked.number;
+    const auto line = walked.line;
+    const auto trimmed = walked.trimmed;
+    const auto& parsed = walked.settings;
     switch (parsed.kind) {
       case SettingsLineKind::header:
-        inSettings_ = parsed.opensSettings;
         if (parsed.opensSettings && trimmed != "[Settings]")
           add(Severity::note, number, line, line,
               "the plugin takes this line as a [Settings] header because it contains "
@@ -517,7 +288,8 @@ class Checker {
             asSetting.kind != SettingsLineKind::defaultEnabled)
           break;
         add(Severity::warning, number, line, asSetting.key,
-            std::string(asSetting.key) + " is not in a [Settings] section (it stands " + where() +
+            std::string(asSetting.key) + " is not in a [Settings] section (it stands " +
+                where(walked) +
                 "): the plugin ignores it; put it under a [Settings] header at the "
                 "start of a line");
         break;
@@ -528,21 +300,21 @@ class Checker {
     // A header with blanks before it is no header to the settings pass.
     if (!trimmed.starts_with('[') || line.starts_with('[')) return;
     const bool opens = parseSettingsLine(trimmed, false).opensSettings;
-    if (opens && !inSettings_)
+    if (opens && !walked.inSettings)
       add(Severity::warning, number, line, trimmed,
           "this [Settings] header is indented: the plugin takes a settings header only with "
           "\"[\" at the very start of the line, so it ignores the settings under it; remove the "
           "blanks before it");
-    else if (!opens && inSettings_)
+    else if (!opens && walked.inSettings)
       add(Severity::note, number, line, trimmed,
           "this header is indented, so the plugin's settings pass does not see it: to it, the "
           "[Settings] section above goes on below this line");
   }
 
   // Where the current line stands, for messages.
-  std::string where() const {
-    if (sectionName_.data() == nullptr) return "before the first section header";
-    return "in " + inQuotes(sectionName_);
+  static std::string where(const WalkedLine& walked) {
+    if (walked.sectionHeader.data() == nullptr) return "before the first section header";
+    return "in " + inQuotes(walked.sectionHeader);
   }
 
   void nextSetting(std::optional<SettingLine>& last, SettingLine current) {
@@ -634,27 +406,21 @@ class Checker {
 
   // -- The call-section reader's view --
 
-  void checkSectionLine(std::size_t number, std::string_view line) {
-    const auto trimmed = trimBlanks(line);
-    if (trimmed.empty()) return;
-    if (trimmed.front() == '[') {
-      checkHeader(number, line, trimmed);
-      return;
-    }
-    switch (region_) {
-      case Region::callList: checkCallLine(number, line, trimmed); break;
-      case Region::deadCalls:
-        if (!looksLikeRemark(trimmed) && !isCatalogueEntry(line) && !isSettingLine(line))
-          ++dead_.lines;
-        break;
-      case Region::noSection:
-      case Region::otherSection:
-      default: checkLineOutsideCallSections(number, line, trimmed); break;
-    }
+  void checkSectionLine(const WalkedLine& walked) {
+    if (walked.trimmed.empty()) return;
+    if (walked.isHeader)
+      checkHeader(walked);
+    else if (walked.target)
+      checkCallLine(walked);
+    else if (!dead_.active)
+      checkLineOutsideCallSections(walked);
+    else if (!looksLikeRemark(walked.trimmed) && !isCatalogueEntry(walked) &&
+             !isSettingLine(walked.line))
+      ++dead_.lines;
   }
 
-  static bool isCatalogueEntry(std::string_view line) {
-    const auto kind = parseCatalogueLine(line).kind;
+  static bool isCatalogueEntry(const WalkedLine& walked) {
+    const auto kind = walked.catalogue.kind;
     return kind == CatalogueLineKind::entry || kind == CatalogueLineKind::badHash;
   }
 
@@ -663,7 +429,9 @@ class Checker {
     return kind == SettingsLineKind::modActivateKey || kind == SettingsLineKind::defaultEnabled;
   }
 
+  // A header meant as a call section that selects no list, and the call lines under it.
   struct DeadSection {
+    bool active = false;
     std::size_t line = 0;
     std::size_t column = 0;
     std::string reason;
@@ -671,7 +439,7 @@ class Checker {
   };
 
   void finishDeadSection() {
-    if (region_ != Region::deadCalls) return;
+    if (!dead_.active) return;
     if (dead_.lines > 0)
       add(Severity::error, dead_.line, dead_.column,
           dead_.reason + "; the " + plural(dead_.lines, "call line", "call lines") + " under it " +
@@ -679,28 +447,21 @@ class Checker {
           dead_.line);
     else
       add(Severity::warning, dead_.line, dead_.column, dead_.reason, dead_.line);
+    dead_ = {};
   }
 
-  static std::string listName(const CallList* list) {
-    if (list == &loopList) return "[HASH_LOOP]";
-    for (const auto button : allButtons)
-      for (int level = 1; level <= maxLevel; ++level)
-        if (list == &onceList(button, level))
-          return "[HASH_ONCE_" + std::string(1, buttonLetter(button)) + std::to_string(level) + "]";
-    return "?";
-  }
-
-  void checkHeader(std::size_t number, std::string_view line, std::string_view trimmed) {
+  void checkHeader(const WalkedLine& walked) {
     finishDeadSection();
-    sectionName_ = trimmed;
-    const auto header = parseSectionHeader(trimmed);
-    target_ = selectedList(header);
-    if (target_ != nullptr) {
-      region_ = Region::callList;
-      const auto name = listName(target_);
+    const auto number = walked.number;
+    const auto line = walked.line;
+    const auto trimmed = walked.trimmed;
+    const auto& header = walked.header;
+    if (walked.target) {
+      const auto name = listName(*walked.target);
       if (trimmed != name)
         add(Severity::note, number, line, trimmed, "the plugin reads this header as " + name);
-      if (const auto [first, isNew] = firstHeader_.emplace(target_, number); !isNew)
+      if (const auto [first, isNew] = firstHeader_.emplace(listIndex(*walked.target), number);
+          !isNew)
         add(Severity::note, number, line, trimmed,
             name + " appears again (first at line " + std::to_string(first->second) +
                 "): its calls are added after those of the earlier section");
@@ -749,35 +510,32 @@ class Checker {
         break;
       }
     }
-    if (reason.empty()) {
-      region_ = Region::otherSection;
-      return;
-    }
-    region_ = Region::deadCalls;
-    dead_ = {number, columnOf(line, trimmed), std::move(reason), 0};
+    if (!reason.empty()) dead_ = {true, number, columnOf(line, trimmed), std::move(reason), 0};
   }
 
-  void checkLineOutsideCallSections(std::size_t number, std::string_view line,
-                                    std::string_view trimmed) {
+  void checkLineOutsideCallSections(const WalkedLine& walked) {
+    const auto number = walked.number;
+    const auto line = walked.line;
+    const auto trimmed = walked.trimmed;
     if (looksLikeRemark(trimmed) || isSettingLine(line)) return;
-    const auto entry = parseCatalogueLine(line);
+    const auto& entry = walked.catalogue;
     if (entry.kind == CatalogueLineKind::entry || entry.kind == CatalogueLineKind::badHash) return;
     if (entry.kind == CatalogueLineKind::noEquals) {
-      const auto call = parseCallLine(trimmed, names);
+      const auto& call = walked.call;
       if (call.kind == CallLineKind::call)
         add(Severity::error, number, line, call.name,
-            "this call of " + std::string(call.name) + " stands " + where() +
+            "this call of " + std::string(call.name) + " stands " + where(walked) +
                 ", which is not a call section: the plugin runs call lines only under "
                 "[HASH_LOOP] and [HASH_ONCE_B1] to [HASH_ONCE_A10], and skips this one");
       else if (call.kind == CallLineKind::unknownName)
         add(Severity::warning, number, line, trimmed,
             "the plugin skips this line: it has no \"=\", so it is no catalogue entry, and it "
             "stands " +
-                where() + ", which is not a call section");
+                where(walked) + ", which is not a call section");
       return;
     }
     // "NAME=0x..." without a parameter list, outside [Settings].
-    if (entry.kind == CatalogueLineKind::noParentheses && !inSettings_ &&
+    if (entry.kind == CatalogueLineKind::noParentheses && !walked.inSettings &&
         (entry.hashText.starts_with("0x") || entry.hashText.starts_with("0X")) &&
         readHashText(entry.hashText).status == HashTextStatus::ok)
       add(Severity::warning, number, line, trimmed,
@@ -787,9 +545,13 @@ class Checker {
 
   // -- One line in a section that feeds a list --
 
-  void checkCallLine(std::size_t number, std::string_view line, std::string_view trimmed) {
+  void checkCallLine(const WalkedLine& walked) {
+    const auto number = walked.number;
+    const auto line = walked.line;
+    const auto trimmed = walked.trimmed;
+    const auto target = *walked.target;
     if (looksLikeRemark(trimmed) || isSettingLine(line)) return;
-    const auto call = parseCallLine(trimmed, names);
+    const auto& call = walked.call;
     const auto open = trimmed.find('(');
     const auto close = trimmed.find(')');
     switch (call.kind) {
@@ -811,15 +573,14 @@ class Checker {
       case CallLineKind::unknownName: checkUnknownName(number, line, trimmed, call); return;
       case CallLineKind::call: break;
     }
-    ++callsSeen_[target_];
-    const bool entry = isCatalogueEntry(line);
+    const bool entry = isCatalogueEntry(walked);
     if (entry)
       add(Severity::note, number, line, trimmed,
-          "this catalogue entry stands in " + listName(target_) +
+          "this catalogue entry stands in " + listName(target) +
               ", so the plugin also reads it as a call of " + std::string(call.name) +
               " with the arguments (" + std::string(call.argumentText) +
               "); catalogue entries belong in a section that is not a call section");
-    checkArguments(number, line, call);
+    checkArguments(number, line, call, target);
     const auto rest = close < open ? std::string_view{} : trimBlanks(trimmed.substr(close + 1));
     if (close < open)
       add(Severity::note, number, line, trimmed.substr(close),
@@ -870,16 +631,17 @@ class Checker {
                                       : std::string(trimBlanks(found->second.paramText));
   }
 
-  // What a conversion error costs in the current list.
-  std::string runContext() const {
-    if (target_ == &loopList)
+  // What a conversion error costs in the list `target`.
+  static std::string runContext(ListId target) {
+    if (target.loop)
       return "the call is never made, and the calls after it in [HASH_LOOP] are dropped every "
              "frame";
-    return "the call is never made, and the calls after it in " + listName(target_) +
+    return "the call is never made, and the calls after it in " + listName(target) +
            " are dropped each time the list runs";
   }
 
-  void checkArguments(std::size_t number, std::string_view line, const CallLine& call) {
+  void checkArguments(std::size_t number, std::string_view line, const CallLine& call,
+                      ListId target) {
     const auto signature = signatures.find(call.hash);
     if (signature == signatures.end()) return;  // every entry gives both; kept for safety
     const auto& params = signature->second.params;
@@ -908,14 +670,15 @@ class Checker {
                               [&](std::string_view d) { declarations.push_back(d); });
     for (std::size_t i = 0; i < args.size(); ++i) {
       const auto declaration = i < declarations.size() ? declarations[i] : std::string_view{};
-      if (!checkArgument(number, line, name, i + 1, args[i], params[i], declaration)) return;
+      if (!checkArgument(number, line, name, i + 1, args[i], params[i], declaration, target))
+        return;
     }
   }
 
   // Returns false when the call fails there (the later arguments are then never converted).
   bool checkArgument(std::size_t number, std::string_view line, const std::string& name,
                      std::size_t position, std::string_view arg, ParamType type,
-                     std::string_view declaration) {
+                     std::string_view declaration, ListId target) {
     const auto what = "argument " + std::to_string(position) + " " + inQuotes(arg) + " of " + name;
     const auto param = declaration.empty() ? std::string("its parameter") : inQuotes(declaration);
     const bool pointer = declaration.find('*') != std::string_view::npos;
@@ -945,7 +708,7 @@ class Checker {
     const auto converted = convertArgument(arg, type, PlayerContext{});
     if (converted.error) {
       std::string message = what + " cannot be converted for " + param + " (\"" +
-                            converted.error->what() + "\"): " + runContext();
+                            converted.error->what() + "\"): " + runContext(target);
       if (equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
           equalsLowerCased(arg, "vehicle"))
         message +=
@@ -1012,23 +775,6 @@ class Checker {
     }
   }
 
-  // The walk above must see the calls the plugin's reader appended, list by list.
-  void checkAgreement() {
-    std::vector<const CallList*> lists{&loopList};
-    for (const auto& buttonLists : onceLists)
-      for (const auto& list : buttonLists) lists.push_back(&list);
-    for (const auto* list : lists) {
-      const auto found = callsSeen_.find(list);
-      const auto seen = found == callsSeen_.end() ? 0 : found->second;
-      if (seen != list->size())
-        add(Severity::error, 0, 0,
-            "internal: the checker counted " + std::to_string(seen) + " calls in " +
-                listName(list) + " where the plugin's reader has " + std::to_string(list->size()) +
-                "; please report this",
-            0);
-    }
-  }
-
   Report finish() {
     std::stable_sort(diagnostics_.begin(), diagnostics_.end(), [](const auto& x, const auto& y) {
       return x.anchor != y.anchor ? x.anchor < y.anchor : x.order < y.order;
@@ -1065,224 +811,16 @@ class Checker {
   NameSuggester suggester_;
 
   // The settings pass.
-  bool inSettings_ = false;
-  std::string_view sectionName_;  // the last header line as the call-section reader sees it
   std::optional<SettingLine> lastKey_;
   std::optional<SettingLine> lastEnabled_;
 
   // The call-section reader.
-  Region region_ = Region::noSection;
-  CallList* target_ = nullptr;
   DeadSection dead_;
-  std::map<const CallList*, std::size_t> firstHeader_;
-  std::map<const CallList*, std::size_t> callsSeen_;
+  std::map<std::size_t, std::size_t> firstHeader_;  // line of each list's first header, by index
 };
-
-// ---------------------------------------------------------------------------------------------
-// Output
-
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (byte < 0x20 || byte == 0x7F) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04X", byte);
-            out += buffer;
-          } else {
-            out += static_cast<char>(byte);
-          }
-      }
-      ++i;
-      continue;
-    }
-    // Copy a well-formed UTF-8 sequence; any other byte becomes U+FFFD.
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (byte >= 0xC2 && byte <= 0xDF)
-      length = 2, minimum = 0x80;
-    else if (byte >= 0xE0 && byte <= 0xEF)
-      length = 3, minimum = 0x800;
-    else if (byte >= 0xF0 && byte <= 0xF4)
-      length = 4, minimum = 0x10000;
-    bool valid = length > 0 && i + length <= text.size();
-    std::uint32_t codePoint = length == 2   ? byte & 0x1Fu
-                              : length == 3 ? byte & 0x0Fu
-                                            : byte & 0x07u;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    valid = valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
-            !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out += "\\uFFFD";
-      ++i;
-    }
-  }
-  out += '"';
-}
-
-std::string callCounts(const Summary& summary) {
-  std::string out;
-  const auto addCount = [&](const std::string& list, std::size_t count) {
-    if (count == 0) return;
-    out += out.empty() ? "" : ", ";
-    out += list + " " + std::to_string(count);
-  };
-  addCount("loop", summary.loopCalls);
-  for (const auto button : allButtons)
-    for (int level = 1; level <= maxLevel; ++level)
-      addCount(
-          std::string(1, buttonLetter(button)) + std::to_string(level),
-          summary.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)]);
-  return out.empty() ? "none" : out;
-}
-
-std::string keyDescription(const Summary& summary) {
-  auto out = keyCodeName(summary.keyCode) + " (" + hex(summary.keyCode);
-  if (summary.keyFromLayout) out += " on a US layout";
-  return out + ")";
-}
-
-Report unreadableFile(const std::string& path) {
-  std::string message = "cannot read " + inQuotes(path);
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    message +=
-        ": there is no such file; the plugin writes the default file there when the "
-        "game starts and finds none";
-  } else if (status.type() == std::filesystem::file_type::directory) {
-    message +=
-        ": it is a folder; the plugin cannot read it either, and then loads no setting, "
-        "no native and no call";
-  } else {
-    errno = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
-    const int reason = errno;
-    message += std::string(": ") + (reason != 0 ? std::strerror(reason) : "read error") +
-               "; the plugin cannot read it either, and then loads no setting, no native and "
-               "no call";
-  }
-  Report report;
-  report.diagnostics.push_back({Severity::error, 0, 0, message});
-  report.summary.errors = 1;
-  return report;
-}
-
-constexpr const char* usage =
-    "usage: corvantide-check [--json] [FILE]\n"
-    "Checks FILE (default ./Corvantide.ini) the way the plugin reads it and prints one\n"
-    "diagnostic per problem, FILE:LINE:COLUMN: error|warning|note: message, then a summary.\n"
-    "  --json   one JSON object per line instead: each diagnostic, then the summary\n"
-    "Exit status: 0 no error or warning, 1 warnings only, 2 errors (or the file cannot be read).\n"
-    "The file is only read, never written.\n";
 
 }  // namespace
 
-std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit) {
-  DistanceRows rows;
-  return boundedDistance(a, b, limit, rows);
-}
-
 Report checkText(std::string_view text) { return Checker(text).run(); }
-
-int exitStatus(const Report& report) {
-  if (report.summary.errors > 0) return 2;
-  return report.summary.warnings > 0 ? 1 : 0;
-}
-
-std::string formatText(std::string_view fileName, const Report& report) {
-  std::string out;
-  const auto file = std::string(fileName);
-  for (const auto& d : report.diagnostics) {
-    out += file;
-    if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
-    out += std::string(": ") + severityName(d.severity) + ": " + d.message + "\n";
-  }
-  const auto& s = report.summary;
-  out += file + ": " + plural(s.errors, "error", "errors") + ", " +
-         plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
-  if (s.lines > 0 || s.natives > 0)
-    out += " (" + plural(s.lines, "line", "lines") + "; " + std::to_string(s.natives) +
-           " natives; calls read: " + callCounts(s) + "; on/off key " + keyDescription(s) +
-           "; starts " + (s.startsEnabled ? "on" : "off") + ")";
-  return out + "\n";
-}
-
-std::string formatJson(std::string_view fileName, const Report& report) {
-  std::string out;
-  for (const auto& d : report.diagnostics) {
-    out += "{\"kind\":\"diagnostic\",\"file\":";
-    appendJsonString(out, fileName);
-    out += ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
-           ",\"severity\":\"" + severityName(d.severity) + "\",\"message\":";
-    appendJsonString(out, d.message);
-    out += "}\n";
-  }
-  const auto& s = report.summary;
-  out += "{\"kind\":\"summary\",\"file\":";
-  appendJsonString(out, fileName);
-  out += ",\"errors\":" + std::to_string(s.errors) + ",\"warnings\":" + std::to_string(s.warnings) +
-         ",\"notes\":" + std::to_string(s.notes) + ",\"lines\":" + std::to_string(s.lines) +
-         ",\"natives\":" + std::to_string(s.natives) +
-         ",\"calls\":{\"loop\":" + std::to_string(s.loopCalls);
-  for (const auto button : allButtons)
-    for (int level = 1; level <= maxLevel; ++level)
-      if (const auto count =
-              s.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)])
-        out += ",\"" + std::string(1, buttonLetter(button)) + std::to_string(level) +
-               "\":" + std::to_string(count);
-  out += "},\"keyCode\":" + std::to_string(s.keyCode) + ",\"key\":";
-  appendJsonString(out, keyCodeName(s.keyCode));
-  out += std::string(",\"keyFromUsLayout\":") + (s.keyFromLayout ? "true" : "false") +
-         ",\"startsEnabled\":" + (s.startsEnabled ? "true" : "false") + "}\n";
-  return out;
-}
-
-int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  bool json = false;
-  bool optionsDone = false;
-  std::optional<std::string> path;
-  for (const auto& arg : args) {
-    if (!optionsDone && arg == "--") {
-      optionsDone = true;
-    } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
-      std::fputs(usage, out);
-      return 0;
-    } else if (!optionsDone && arg == "--json") {
-      json = true;
-    } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
-      std::fprintf(err, "corvantide-check: unknown option %s\n%s", inQuotes(arg).c_str(), usage);
-      return 2;
-    } else if (path) {
-      std::fprintf(err, "corvantide-check: one file at a time\n%s", usage);
-      return 2;
-    } else {
-      path = arg;
-    }
-  }
-  const auto display = path.value_or("Corvantide.ini");
-  const auto text = readConfigFile(path.value_or(configPath));
-  const auto report = text ? checkText(*text) : unreadableFile(path.value_or(configPath));
-  const auto output = json ? formatJson(display, report) : formatText(display, report);
-  std::fwrite(output.data(), 1, output.size(), out);
-  std::fflush(out);
-  return exitStatus(report);
-}
 
 }  // namespace corvantide::check

@@ -1,0 +1,79 @@
+# corvantide-sim.exe under Wine. The default scenario, played in a fresh folder, prints the trace
+# the Linux build prints (EXPECTED, LF line ends) with CR LF line ends; hostile scenarios get
+# their exit code and message at once.
+# Run as: cmake -DSIM=... -DWINE_RUN=... -DEXPECTED=... -DWORK_DIR=... -P check_sim.cmake
+#         (WINEPREFIX set in the environment)
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/default")
+execute_process(COMMAND "${WINE_RUN}" "${SIM}" WORKING_DIRECTORY "${WORK_DIR}/default"
+                RESULT_VARIABLE status OUTPUT_FILE "${WORK_DIR}/default.txt" ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the default scenario exited with ${status}: ${errors}")
+endif()
+# Byte by byte: every line ends in CR LF.
+file(READ "${WORK_DIR}/default.txt" bytes HEX)
+string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${bytes}")
+set(previous "")
+set(line_ends 0)
+foreach(byte IN LISTS bytes)
+  if(byte STREQUAL "0a")
+    if(NOT previous STREQUAL "0d")
+      message(FATAL_ERROR "the simulator's output must have CR LF line ends")
+    endif()
+    math(EXPR line_ends "${line_ends} + 1")
+  endif()
+  set(previous ${byte})
+endforeach()
+if(line_ends LESS 10)
+  message(FATAL_ERROR "the default scenario printed only ${line_ends} lines")
+endif()
+file(STRINGS "${WORK_DIR}/default.txt" lines)
+list(POP_FRONT lines header)  # "corvantide-sim: (built-in scenario) in FOLDER"
+if(NOT header MATCHES "^corvantide-sim: \\(built-in scenario\\) in ")
+  message(FATAL_ERROR "unexpected first line: ${header}")
+endif()
+file(STRINGS "${EXPECTED}" expected)
+list(LENGTH lines got_count)
+list(LENGTH expected expected_count)
+if(NOT got_count EQUAL expected_count)
+  message(FATAL_ERROR "${got_count} trace lines, the Linux trace has ${expected_count}")
+endif()
+foreach(i RANGE 1 ${got_count})
+  math(EXPR at "${i} - 1")
+  list(GET lines ${at} got)
+  list(GET expected ${at} want)
+  string(REPLACE "\r" "" got "${got}")
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "trace line ${i} differs from the Linux trace:\n  ${got}\n  ${want}")
+  endif()
+endforeach()
+
+# Hostile input: (name, scenario text or "", arguments, exit code, start of the message).
+file(MAKE_DIRECTORY "${WORK_DIR}/hostile/Corvantide.ini")
+file(WRITE "${WORK_DIR}/hostile/Corvantide.ini/keep" "")
+file(WRITE "${WORK_DIR}/hostile/long-wait.txt" "wait 4294967295\n")
+string(ASCII 27 escape)
+file(WRITE "${WORK_DIR}/hostile/escape.txt" "jump${escape}c!\n")
+file(WRITE "${WORK_DIR}/hostile/write.txt" "write-ini\n[Settings]\nend\n")
+set(cases
+  "folder|.|2|corvantide-sim: cannot read scenario .: it is a folder"
+  "long wait|long-wait.txt|2|corvantide-sim: long-wait.txt:1: 'wait 4294967295' takes the scenario past"
+  "escape|escape.txt|2|corvantide-sim: escape.txt:1: unknown command 'jump\\x1Bc!'"
+  "write-ini|write.txt|1|corvantide-sim: line 1: write-ini: cannot replace Corvantide.ini")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 argument)
+  list(GET case 2 want_status)
+  list(GET case 3 want_message)
+  execute_process(COMMAND "${WINE_RUN}" "${SIM}" "${argument}"
+                  WORKING_DIRECTORY "${WORK_DIR}/hostile" RESULT_VARIABLE status
+                  OUTPUT_QUIET ERROR_VARIABLE errors)
+  string(FIND "${errors}" "${want_message}" at)
+  if(NOT status EQUAL want_status OR NOT at EQUAL 0)
+    message(FATAL_ERROR "${name}: exit ${status} (want ${want_status}), message:\n${errors}"
+                        "want one starting with:\n${want_message}")
+  endif()
+endforeach()
+message(STATUS "corvantide-sim.exe: default trace as on Linux (${got_count} lines, CR LF); "
+               "hostile scenarios answered")

@@ -1,0 +1,27 @@
+#pragma once
+// The checker's wording helpers, shared by its rules, its report and its command line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvantide::check {
+
+// A user's text in double quotes (in single quotes when it holds double quotes and no single
+// one), with control bytes escaped, so that a message never carries a raw tab, CR or terminal
+// escape.
+std::string inQuotes(std::string_view text);
+
+// A value in hexadecimal with a 0x prefix and capital digits: "0x74".
+std::string hex(std::uint64_t value);
+
+// "1 error", "2 errors": the count and the word for it.
+std::string plural(std::size_t count, std::string_view one, std::string_view many);
+
+// `text` with A to Z lower-cased.
+std::string lowerCased(std::string_view text);
+
+// The name of a key code a key name can give ("F5", "K", "7"), or "no key".
+std::string keyCodeName(std::uint32_t code);
+
+}  // namespace corvantide::check

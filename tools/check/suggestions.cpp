@@ -1,0 +1,129 @@
+#include "tools/check/suggestions.h"
+
+#include <algorithm>
+
+#include "natives/catalogue.h"
+#include "tools/check/checker.h"
+#include "tools/check/messages.h"
+
+namespace corvantide::check {
+
+namespace {
+
+// Edit distance (insertions, deletions, substitutions, swaps of neighbours), or limit + 1 when it
+// is larger than limit. Only the band of cells within `limit` of the diagonal is computed, and
+// the comparison stops as soon as no alignment can stay within the limit.
+std::size_t boundedDistance(std::string_view a, std::string_view b, std::size_t limit,
+                            DistanceRows& rows) {
+  const auto tooFar = limit + 1;
+  const auto n = a.size();
+  const auto m = b.size();
+  if ((n > m ? n - m : m - n) > limit) return tooFar;
+  auto& [before, previous, current] = rows;
+  // Each row is read only within the band and the cells on either side of it, which the row
+  // before wrote, so the rows need no filling between comparisons.
+  for (auto* row : {&before, &previous, &current})
+    if (row->size() < m + 2) row->resize(m + 2);
+  for (std::size_t j = 0; j <= std::min(m, limit + 1); ++j) previous[j] = j <= limit ? j : tooFar;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const auto low = i > limit ? i - limit : 1;
+    const auto high = std::min(m, i + limit);
+    current[0] = i <= limit ? i : tooFar;
+    current[low - 1] = low == 1 ? current[0] : tooFar;
+    std::size_t rowMin = current[low - 1];
+    for (std::size_t j = low; j <= high; ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      auto value = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        value = std::min(value, before[j - 2] + 1);
+      current[j] = std::min(value, tooFar);
+      rowMin = std::min(rowMin, current[j]);
+    }
+    current[high + 1] = tooFar;
+    if (rowMin > limit) return tooFar;
+    std::swap(before, previous);
+    std::swap(previous, current);
+  }
+  return std::min(previous[m], tooFar);
+}
+
+CharCounts countChars(std::string_view lower) {
+  CharCounts counts{};
+  for (const char c : lower) {
+    const auto slot = c >= 'a' && c <= 'z'   ? c - 'a'
+                      : c >= '0' && c <= '9' ? 26 + (c - '0')
+                      : c == '_'             ? 36
+                                             : 37;
+    auto& count = counts[static_cast<std::size_t>(slot)];
+    if (count < 255) ++count;
+  }
+  return counts;
+}
+std::size_t countDifference(const CharCounts& a, const CharCounts& b) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    total += static_cast<std::size_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> NameSuggester::suggest(std::string_view name) {
+  if (const auto found = cache_.find(std::string(name)); found != cache_.end())
+    return found->second;
+  if (cache_.size() >= maxSearches) {
+    exhausted_ = true;
+    return {};
+  }
+  if (byLength_.empty()) {
+    for (const auto& [known, hash] : names) {
+      auto lower = lowerCased(known);
+      if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
+      const auto counts = countChars(lower);
+      byLength_[lower.size()].push_back({std::move(lower), known, counts});
+    }
+  }
+  const auto lower = lowerCased(name);
+  const auto counts = countChars(lower);
+  const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, 5);
+  struct Candidate {
+    std::size_t distance;
+    std::string_view name;
+  };
+  std::vector<Candidate> candidates;
+  const auto shortest = lower.size() > limit ? lower.size() - limit : 0;
+  for (auto length = shortest; length <= lower.size() + limit && length < byLength_.size();
+       ++length)
+    for (const auto& known : byLength_[length]) {
+      if ((countDifference(counts, known.counts) + 1) / 2 > limit) continue;
+      const auto distance = boundedDistance(lower, known.lower, limit, rows_);
+      if (distance <= limit) candidates.push_back({distance, known.name});
+    }
+  std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+    return x.distance != y.distance ? x.distance < y.distance : x.name < y.name;
+  });
+  std::vector<std::string> result;
+  for (const auto& candidate : candidates) {
+    if (result.size() == 3) break;
+    result.emplace_back(candidate.name);
+  }
+  cache_.emplace(std::string(name), result);
+  return result;
+}
+
+std::string didYouMean(const std::vector<std::string>& options) {
+  if (options.empty()) return "";
+  std::string out = "; did you mean ";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i > 0) out += i + 1 == options.size() ? " or " : ", ";
+    out += options[i];
+  }
+  return out + "?";
+}
+
+std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit) {
+  DistanceRows rows;
+  return boundedDistance(a, b, limit, rows);
+}
+
+}  // namespace corvantide::check

@@ -1,0 +1,53 @@
+#pragma once
+// Closest catalogue names, for unknown natives and settings keys.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace corvantide::check {
+
+// Rows of the distance table, kept between comparisons so that a search allocates nothing.
+struct DistanceRows {
+  std::vector<std::size_t> before, previous, current;
+};
+
+// Letters (either case), digits, "_" and everything else, counted. Two texts whose counts differ
+// by d in all are at least (d + 1) / 2 edits apart: a substitution changes the counts by 2, an
+// insertion or a deletion by 1, a swap of neighbours not at all.
+using CharCounts = std::array<std::uint8_t, 38>;
+
+// Suggests catalogue names for a name the catalogue lacks: the same name in another letter case
+// first, then the nearest by edit distance (compared without letter case). Results are kept per
+// name, so a misspelling repeated on many lines costs one search. A search looks at every
+// catalogue name of a near length, so only the first `maxSearches` different names get
+// suggestions: a file of many thousands of different unknown names is still checked in moments.
+class NameSuggester {
+ public:
+  static constexpr std::size_t maxSearches = 300;
+
+  // Up to three catalogue names for `name`, the best first; none once the budget is spent.
+  std::vector<std::string> suggest(std::string_view name);
+
+  // Whether some unknown name went without suggestions because the budget was spent.
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  struct Known {
+    std::string lower;
+    std::string_view name;
+    CharCounts counts;
+  };
+  std::vector<std::vector<Known>> byLength_;  // catalogue names by length
+  std::unordered_map<std::string, std::vector<std::string>> cache_;
+  DistanceRows rows_;
+  bool exhausted_ = false;
+};
+
+// "; did you mean A, B or C?" for the options, or nothing for none.
+std::string didYouMean(const std::vector<std::string>& options);
+
+}  // namespace corvantide::check

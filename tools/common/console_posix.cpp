@@ -1,0 +1,8 @@
+#include "tools/common/console.h"
+
+namespace corvantide::tools {
+
+void prepareConsole() {}
+void pauseIfOwnWindow() {}
+
+}  // namespace corvantide::tools
