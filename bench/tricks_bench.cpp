@@ -252,8 +252,10 @@ void catalogueInOrder(std::string_view fileText) {
     if (entry.kind != CatalogueLineKind::entry) return;
     names.insertOrAssign(entry.name, entry.hash.value);
     auto& signature =
-        signatures.insertOrAssign(entry.hash.value, NativeSignature{entry.hash.value, {}}).second;
+        signatures.insertOrAssign(entry.hash.value, NativeSignature{entry.hash.value, {}, {}})
+            .second;
     readParamList(entry.paramText, signature.params);
+    readParamPointees(entry.paramText, signature.pointees);
   });
 }
 

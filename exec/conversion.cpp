@@ -14,7 +14,21 @@ const char* ConversionError::what() const {
       {"invalid stoul argument", "stoul argument out of range"},
       {"invalid stof argument", "stof argument out of range"},
   };
-  return texts[static_cast<int>(reading)][status == ReadStatus::outOfRange ? 1 : 0];
+  // The value after "&" is read by the same readings; its texts say where it failed.
+  static constexpr const char* outValueTexts[3][2] = {
+      {"invalid whole number after &", "whole number after & out of range"},
+      {"invalid number after &", "number after & out of range"},
+      {"invalid decimal number after &", "decimal number after & out of range"},
+  };
+  const int row = static_cast<int>(reading);
+  const int range = status == ReadStatus::outOfRange ? 1 : 0;
+  switch (place) {
+    case ErrorPlace::outValue: return outValueTexts[row][range];
+    case ErrorPlace::outTakesNoValue: return "this pointer takes & alone, with no value after it";
+    case ErrorPlace::outTooMany: return "more & arguments in one call than the plugin has cells";
+    case ErrorPlace::argument:
+    default: return texts[row][range];
+  }
 }
 
 namespace {

@@ -14,9 +14,15 @@ namespace corvantide {
 enum class NumberReading : std::uint8_t { signedInteger, unsignedInteger, floatingPoint };
 enum class ReadStatus : std::uint8_t { ok, invalid, outOfRange };
 
+// Where a conversion failed: in a plain argument text, in the value after the "&" of an
+// out-argument, or in the "&" form itself (a value where only "&" alone fits, or more "&"
+// arguments in one call than there are cells).
+enum class ErrorPlace : std::uint8_t { argument, outValue, outTakesNoValue, outTooMany };
+
 struct ConversionError {
   NumberReading reading = NumberReading::signedInteger;
   ReadStatus status = ReadStatus::invalid;  // invalid or outOfRange
+  ErrorPlace place = ErrorPlace::argument;
   // The error text, e.g. "invalid stoi argument" or "stof argument out of range".
   const char* what() const;
 };
@@ -47,8 +53,9 @@ struct PlayerContext {
   std::uint32_t vehicle = 0;
 };
 
-// What a non-text argument's slot is made of. The context values are known only when the call
-// is made; everything else is known from the text and the parameter kind alone.
+// What a non-text argument's slot (or an out-argument's cell) is made of. The context values are
+// known only when the call is made; everything else is known from the text and the parameter kind
+// alone.
 enum class SlotSource : std::uint8_t { fixed, ped, player, vehicle };
 struct ArgumentSlot {
   SlotSource source = SlotSource::fixed;

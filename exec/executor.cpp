@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "exec/out_arguments.h"
 #include "runtime/host.h"
 
 namespace corvantide {
@@ -30,6 +31,23 @@ PlayerContext fetchPlayerContext() {
   return context;
 }
 
+// The arguments of a call with "&" out-arguments, kept out of the plain path: each cell is filled
+// afresh for every call (the native may have written into it last time) and its address pushed.
+[[gnu::noinline]] void pushWithCells(const PreparedArgument* argument, const PreparedArgument* end,
+                                     const PlayerContext& context) {
+  for (; argument != end; ++argument) {
+    std::uint64_t slot = argument->value;
+    switch (argument->source) {
+      case SlotSource::fixed: break;
+      case SlotSource::ped: slot = context.ped; break;
+      case SlotSource::player: slot = context.player; break;
+      case SlotSource::vehicle: slot = context.vehicle; break;
+    }
+    if (argument->cell != PreparedArgument::noCell) slot = fillOutCell(argument->cell, slot);
+    host::nativePush64(slot);
+  }
+}
+
 }  // namespace
 
 ListOutcome runCallList(const PreparedList& list) {
@@ -42,12 +60,17 @@ ListOutcome runCallList(const PreparedList& list) {
     const auto context = fetchPlayerContext();
     host::nativeInit(call.hash);
     const auto* argument = arguments + call.firstArgument;
-    for (const auto* end = argument + call.pushCount; argument != end; ++argument) {
-      switch (argument->source) {
-        case SlotSource::fixed: host::nativePush64(argument->value); break;
-        case SlotSource::ped: host::nativePush64(context.ped); break;
-        case SlotSource::player: host::nativePush64(context.player); break;
-        case SlotSource::vehicle: host::nativePush64(context.vehicle); break;
+    const auto* end = argument + call.pushCount;
+    if (call.fillsCells) [[unlikely]] {
+      pushWithCells(argument, end, context);
+    } else {
+      for (; argument != end; ++argument) {
+        switch (argument->source) {
+          case SlotSource::fixed: host::nativePush64(argument->value); break;
+          case SlotSource::ped: host::nativePush64(context.ped); break;
+          case SlotSource::player: host::nativePush64(context.player); break;
+          case SlotSource::vehicle: host::nativePush64(context.vehicle); break;
+        }
       }
     }
     if (call.stops) {  // begun, never invoked; the rest is dropped

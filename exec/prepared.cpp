@@ -3,6 +3,8 @@
 #include <deque>
 #include <string>
 
+#include "exec/out_arguments.h"
+
 namespace corvantide {
 
 std::array<PreparedList, callListCount> preparedLists;
@@ -27,19 +29,39 @@ void prepareCall(const NativeCall& call, PreparedList& prepared) {
     out.skipped = true;
     return;
   }
-  const auto& params = found->second.params;
+  const auto& signature = found->second;
+  const auto& params = signature.params;
+  std::size_t cells = 0;  // "&" arguments of this call so far
+  const auto stop = [&](const ConversionError& error) {
+    out.stops = true;
+    out.error = error;
+  };
   for (std::size_t arg = 0; arg < params.size(); ++arg) {
     PreparedArgument argument;
-    if (params[arg] == ParamType::CHAR) {
-      argument.value = copyText(call.args[arg]);
-    } else {
-      const auto converted = convertArgument(call.args[arg], params[arg]);
+    const auto& text = call.args[arg];
+    if (const auto pointee = pointeeOf(signature, arg);
+        pointee != Pointee::none && isOutArgumentText(text)) {
+      if (cells == maxOutCells) {
+        stop(tooManyOutArguments);
+        break;
+      }
+      const auto converted = convertOutArgument(text, pointee);
       if (converted.error) {
-        out.stops = true;
-        out.error = *converted.error;
+        stop(*converted.error);
+        break;
+      }
+      argument = {converted.fill.source, static_cast<std::uint8_t>(cells++), converted.fill.value};
+      out.fillsCells = true;
+    } else if (params[arg] == ParamType::CHAR) {
+      argument.value = copyText(text);
+    } else {
+      const auto converted = convertArgument(text, params[arg]);
+      if (converted.error) {
+        stop(*converted.error);
         break;  // the arguments after it are never pushed
       }
-      argument = {converted.source, converted.value};
+      argument.source = converted.source;
+      argument.value = converted.value;
     }
     prepared.arguments.push_back(argument);
     ++out.pushCount;

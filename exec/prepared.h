@@ -12,10 +12,14 @@
 namespace corvantide {
 
 // One argument as it will be pushed: a fixed slot (a number, a hash, or the address of the text
-// copy of a CHAR argument), or one of the context values fetched just before the call.
+// copy of a CHAR argument), or one of the context values fetched just before the call. An "&"
+// argument for a pointer parameter pushes instead the address of one of the out-argument cells,
+// filled just before the call with what would otherwise be the slot.
 struct PreparedArgument {
+  static constexpr std::uint8_t noCell = 0xFF;
   SlotSource source = SlotSource::fixed;
-  std::uint64_t value = 0;  // the slot when `source` is fixed
+  std::uint8_t cell = noCell;  // the out-argument cell, numbered within the call, or noCell
+  std::uint64_t value = 0;     // the slot (or the cell's value) when `source` is fixed
 };
 
 struct PreparedCall {
@@ -25,6 +29,8 @@ struct PreparedCall {
   // An argument cannot be converted: the call is begun, the arguments before it pushed, and it is
   // never invoked; the rest of the list is dropped.
   bool stops = false;
+  // Some argument is an "&" out-argument: the executor fills cells for this call.
+  bool fillsCells = false;
   std::uint32_t firstArgument = 0;  // position of its first argument in PreparedList::arguments
   std::uint32_t pushCount = 0;      // arguments pushed: all, or those before the failing one
   ConversionError error;            // when `stops`: why argument `pushCount` fails

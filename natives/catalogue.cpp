@@ -204,6 +204,43 @@ void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
   }
 }
 
+Pointee classifyPointee(std::string_view lowerWord) {
+  // Nine natives in ten have no pointer, and a pointer parameter is rare within a line, so a
+  // plain chain of compares is enough here.
+  static constexpr std::pair<std::string_view, Pointee> words[] = {
+      {"any", Pointee::handle},      {"int", Pointee::handle},     {"float", Pointee::floatValue},
+      {"vector3", Pointee::vector3}, {"bool", Pointee::boolValue}, {"hash", Pointee::hashValue},
+      {"char", Pointee::text},       {"entity", Pointee::handle},  {"vehicle", Pointee::handle},
+      {"ped", Pointee::handle},      {"object", Pointee::handle},  {"scrhandle", Pointee::handle},
+      {"blip", Pointee::handle},
+  };
+  for (const auto& [word, pointee] : words)
+    if (lowerWord == word) return pointee;
+  return Pointee::other;
+}
+
+Pointee pointeeOfDeclaration(std::string_view declaration) {
+  const auto word = declaration.substr(0, declaration.find(' '));
+  if (word.empty() || word.back() != '*') return Pointee::none;
+  char lower[16];  // the longest known word is 9 letters; longer words are no keyword
+  const auto bare = word.substr(0, word.size() - 1);
+  if (bare.size() > sizeof lower) return Pointee::other;
+  for (std::size_t i = 0; i < bare.size(); ++i) lower[i] = asciiLower(bare[i]);
+  return classifyPointee(std::string_view(lower, bare.size()));
+}
+
+void readParamPointees(std::string_view paramText, std::vector<Pointee>& pointees) {
+  pointees.clear();
+  if (paramText.find('*') == std::string_view::npos) return;
+  bool anyPointer = false;
+  forEachParamDeclaration(paramText, [&](std::string_view declaration) {
+    const auto pointee = pointeeOfDeclaration(declaration);
+    anyPointer |= pointee != Pointee::none;
+    pointees.push_back(pointee);
+  });
+  if (!anyPointer) pointees.clear();  // only "const char*" texts
+}
+
 HashText readHashText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
@@ -273,8 +310,9 @@ void readNativeCatalogue(std::string_view fileText) {
     names.insertOrAssign(name, hash);
     // A hash defined again is replaced whole. Assigning an empty parameter list keeps the
     // storage of the list it empties (a cleared entry's included), which the reading then fills.
-    auto& signature = signatures.insertOrAssign(hash, NativeSignature{hash, {}}).second;
+    auto& signature = signatures.insertOrAssign(hash, NativeSignature{hash, {}, {}}).second;
     readParamList(paramText, signature.params);
+    readParamPointees(paramText, signature.pointees);
   };
   // A bad hash skips just its own line.
   constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries

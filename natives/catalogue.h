@@ -29,10 +29,33 @@ enum class ParamType : std::int32_t {
   VEHICLE = 8,
 };
 
+// What a pointer parameter points to: its type word without the star, lower-cased as the kind
+// rule lower-cases it ("float* groundZ" points to a float). The kind of such a parameter stays
+// what the kind rule gives (INT for all of these); this only says how an "&" argument fills the
+// cell whose address the native gets. "const char*" is text (CHAR), not a pointer.
+enum class Pointee : std::uint8_t {
+  none,        // not a pointer
+  floatValue,  // float*
+  boolValue,   // BOOL*
+  hashValue,   // Hash*
+  handle,      // Entity*, Ped*, Vehicle*, Object*, Any*, int*, ScrHandle*, Blip*: a 32-bit value
+  vector3,     // Vector3*
+  text,        // char*: a text buffer the native writes
+  other,       // any other word: a cell of unknown layout, which takes no value
+};
+
 struct NativeSignature {
   NativeHash hash = 0;
   std::vector<ParamType> params;
+  // One per parameter when any parameter is a pointer; empty otherwise (nine natives in ten), so
+  // a load spends nothing on them.
+  std::vector<Pointee> pointees;
 };
+
+// What parameter `index` of `signature` points to; none for a parameter that is not a pointer.
+inline Pointee pointeeOf(const NativeSignature& signature, std::size_t index) {
+  return index < signature.pointees.size() ? signature.pointees[index] : Pointee::none;
+}
 
 // Name (exact, case-sensitive) to hash, and hash to signature, in flat tables (see flat_table.h).
 struct NativeNameHasher {
@@ -71,6 +94,16 @@ ParamType paramTypeOf(std::string_view declaration);
 
 // Appends the kinds of a declaration's parameter text ("float x, int y") to `params`.
 void readParamList(std::string_view paramText, std::vector<ParamType>& params);
+
+// Returns the pointee for one lower-cased type word without its star: an exact keyword, else other.
+Pointee classifyPointee(std::string_view lowerWord);
+// Returns what one parameter declaration points to: none unless its first word (as paramTypeOf
+// takes it) ends in "*".
+Pointee pointeeOfDeclaration(std::string_view declaration);
+// Sets `pointees` to one entry per declaration of a parameter text when any is a pointer, and
+// empties it otherwise. Separate from readParamList, and it reads the text only when there is a
+// star in it: most catalogue lines have none.
+void readParamPointees(std::string_view paramText, std::vector<Pointee>& pointees);
 
 // Result of reading a catalogue hash text (base 16, unsigned 64-bit conversion rules).
 enum class HashTextStatus { ok, noDigits, outOfRange };

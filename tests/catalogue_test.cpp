@@ -222,18 +222,22 @@ TEST(FlatTable, KeepsFirstInsertionOrderAndFindsEveryKeyAcrossGrowth) {
 
 TEST(FlatTable, ClearedEntriesAreNeitherFoundNorIterated) {
   NativeSignatureTable table;
-  for (NativeHash h = 1; h <= 300; ++h) table.insertOrAssign(h, {h, {ParamType::FLOAT}});
+  for (NativeHash h = 1; h <= 300; ++h)
+    table.insertOrAssign(h,
+                         {h, {ParamType::FLOAT, ParamType::INT}, {Pointee::none, Pointee::handle}});
   table.clear();
   EXPECT_TRUE(table.empty());
   EXPECT_EQ(table.find(NativeHash{5}), table.end());
   // Refilling reuses the cleared entries: their old values must not show through.
-  table.insertOrAssign(NativeHash{7}, {7, {}});
-  table.insertOrAssign(NativeHash{3}, {3, {ParamType::PED, ParamType::BOOL}});
+  table.insertOrAssign(NativeHash{7}, {7, {}, {}});
+  table.insertOrAssign(NativeHash{3}, {3, {ParamType::PED, ParamType::BOOL}, {}});
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table.begin()->first, 7u);
   EXPECT_TRUE(table.begin()->second.params.empty());
+  EXPECT_TRUE(table.begin()->second.pointees.empty());
   EXPECT_EQ(table.find(NativeHash{3})->second.params,
             (std::vector<ParamType>{ParamType::PED, ParamType::BOOL}));
+  EXPECT_TRUE(table.find(NativeHash{3})->second.pointees.empty());
   EXPECT_EQ(table.find(NativeHash{300}), table.end());
 }
 

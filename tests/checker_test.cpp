@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/default_file.h"
+#include "exec/out_arguments.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvantide::check {
@@ -34,6 +35,12 @@ constexpr std::string_view catalogue =
     "0x39FF19C64EF7DA5B\n"
     " GET_HASH_KEY(const char* string)=0xD24D37CC275948CC\n"
     " SET_TEXT_FOR(char* text, int p1)=0x1111\n";
+
+// Pointers of each kind an "&" form is read for, after the catalogue above in the table fixtures.
+constexpr std::string_view pointerCatalogue =
+    " DELETE_VEHICLE(Vehicle* vehicle)=0xEA386986E786A54F\n"
+    " GET_CURRENT_PED_WEAPON(Ped ped, Hash* weaponHash, BOOL p2)=0x3A87E44BB9A01D54\n"
+    " GET_POS(Vector3* position, BOOL* found)=0x2222\n";
 
 std::string render(const Diagnostic& d) {
   return std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + severityName(d.severity) +
@@ -76,7 +83,8 @@ class Fixtures : public ::testing::TestWithParam<Case> {};
 TEST_P(Fixtures, GiveExactlyTheExpectedDiagnostics) {
   const auto& c = GetParam();
   sim::resetHost();
-  const auto report = checkText(std::string(c.file) + std::string(catalogue));
+  const auto report =
+      checkText(std::string(c.file) + std::string(catalogue) + std::string(pointerCatalogue));
   expectDiagnostics(report, c.expected);
 }
 
@@ -170,9 +178,80 @@ const Case cases[] = {
       "plain number 0",
       "3:36: error: (\"invalid stoi argument\"): the call is never made, and the calls after it "
       "in [HASH_LOOP] are dropped every frame; ped, player and vehicle are keywords only for "
-      "Entity, Ped, Player and Vehicle parameters; it is a pointer parameter",
+      "Entity, Ped, Player and Vehicle parameters; it is a pointer parameter; write & to give it "
+      "the address of a zeroed place$",
       "4:14: error: a parameter declared char* is read as a number (only const char* takes "
-      "text)"}},
+      "text); write & to give it the address of a zeroed place$"}},
+    {"PointerParameterGivenANumberOrWordGetsTheOutFormThatFits",
+     "[HASH_LOOP]\nDELETE_VEHICLE(vehicle)\nDELETE_VEHICLE(PLAYER)\nDELETE_VEHICLE(512)\n"
+     "GET_POS(0, 1)\nGET_CURRENT_PED_WEAPON(ped, 0, true)\n",
+     {"2:16: error: argument 1 \"vehicle\" of DELETE_VEHICLE cannot be converted for \"Vehicle* "
+      "vehicle\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
+      "[HASH_LOOP] are dropped every frame; it is a pointer parameter; write &vehicle to give it "
+      "the address of a place holding your character's vehicle$",
+      "3:16: error: dropped every frame; it is a pointer parameter; write &PLAYER to give it the "
+      "address of a place holding your player$",
+      "4:16: warning: argument 1 \"512\" of DELETE_VEHICLE: \"Vehicle* vehicle\" is a pointer, "
+      "so the native expects the address of a variable, but the plugin passes the plain number "
+      "512; the native reads or writes memory there, which usually crashes the game; write &512 "
+      "to give it the address of a place holding 512$",
+      "5:9: warning: \"Vector3* position\" is a pointer, so the native expects the address of a "
+      "variable, but the plugin passes the plain number 0; the native reads or writes memory "
+      "there, which usually crashes the game; write & to give it the address of a zeroed place$",
+      "5:12: warning: \"BOOL* found\" is a pointer, so the native expects the address of a "
+      "variable, but the plugin passes the plain number 1; the native reads or writes memory "
+      "there, which usually crashes the game; write & to give it the address of a zeroed place$",
+      "6:29: warning: \"Hash* weaponHash\" is a pointer, so the native expects the address of a "
+      "variable, but the plugin passes the plain number 0; the native reads or writes memory "
+      "there, which usually crashes the game; write & to give it the address of a zeroed place$"}},
+
+    // --- Out-arguments: "&" forms, read as the plugin reads them ---
+    {"OutFormsThatFitTheirPointerAreSilent",
+     "[HASH_LOOP]\nDELETE_VEHICLE(&vehicle)\nDELETE_VEHICLE( & 12 )\n"
+     "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &, false, false)\n"
+     "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &1.5, false, false)\n"
+     "GET_CURRENT_PED_WEAPON(ped, &WEAPON_PISTOL, true)\nGET_POS(&, &true)\nSET_TEXT_FOR(&, 1)\n",
+     {}},
+    {"OutFormsThatDoNotFitAreConversionErrors",
+     "[HASH_ONCE_A1]\nDELETE_VEHICLE(&car)\nGET_POS(&1, &maybe)\n"
+     "GET_GROUND_Z_FOR_3D_COORD(0, 0, 0, &1e39, false, false)\n"
+     "GET_CURRENT_PED_WEAPON(ped, &0x100000000, true)\nSET_TEXT_FOR(&buffer, 1)\n"
+     "GET_POS(&, &maybe)\n",
+     {"2:16: error: argument 1 \"&car\" of DELETE_VEHICLE cannot be converted for \"Vehicle* "
+      "vehicle\" (\"invalid number after &\"): the call is never made, and the calls after it "
+      "in [HASH_ONCE_A1] are dropped each time the list runs$",
+      // Only the first argument that fails is reported: the plugin converts no further.
+      "3:9: error: argument 1 \"&1\" of GET_POS cannot be converted for \"Vector3* position\" "
+      "(\"this pointer takes & alone, with no value after it\"): the call is never made, and "
+      "the calls after it in [HASH_ONCE_A1] are dropped each time the list runs; write & to "
+      "give it the address of a zeroed place$",
+      "4:36: error: (\"decimal number after & out of range\"): the call is never made",
+      "5:29: error: (\"number after & out of range\"): the call is never made",
+      "6:14: error: (\"this pointer takes & alone, with no value after it\")",
+      "7:12: error: argument 2 \"&maybe\" of GET_POS cannot be converted for \"BOOL* found\" "
+      "(\"invalid whole number after &\")"}},
+    {"OutFormForAParameterThatIsNotAPointerSaysHowItIsRead",
+     "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(&12, 0, 0)\nSET_ENTITY_VISIBLE(&ped, true, 0)\n"
+     "SET_ENTITY_VISIBLE(ped, &true, 0)\nTASK_VEHICLE_DRIVE_WANDER(ped, vehicle, &10.5, 0)\n"
+     "REMOVE_WEAPON_FROM_PED(ped, &WEAPON_PISTOL)\nSET_RADIO_TO_STATION_NAME(&RADIO_01)\n"
+     "CLEAR_PED_TASKS(&ped)\n",
+     {"2:23: error: argument 1 \"&12\" of ADVANCE_CLOCK_TIME_TO cannot be converted for \"int "
+      "hour\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
+      "[HASH_LOOP] are dropped every frame; \"int hour\" is not a pointer, and only pointer "
+      "parameters take & forms$",
+      "3:20: error: (\"invalid stoul argument\"): the call is never made, and the calls after it "
+      "in [HASH_LOOP] are dropped every frame; \"Entity entity\" is not a pointer",
+      "4:25: error: for \"BOOL toggle\" (\"invalid stoi argument\")",
+      "5:41: error: for \"float speed\" (\"invalid stof argument\")",
+      "6:29: warning: argument 2 \"&WEAPON_PISTOL\" of REMOVE_WEAPON_FROM_PED is hashed as a "
+      "name, giving 0x748B033D; \"Hash weaponHash\" is not a pointer, and only pointer "
+      "parameters take & forms$",
+      "7:27: warning: argument 1 \"&RADIO_01\" of SET_RADIO_TO_STATION_NAME is passed as the "
+      "text \"&RADIO_01\"; \"const char* stationName\" is not a pointer, and only pointer "
+      "parameters take & forms$",
+      "8:17: warning: argument 1 \"&ped\" of CLEAR_PED_TASKS is ignored: \"Ped ped\" always "
+      "receives your character; write ped; \"Ped ped\" is not a pointer, and only pointer "
+      "parameters take & forms$"}},
     {"NumbersReadOnlyInPart",
      "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12.5, 0x1E, 0xFFFFFFFF)\n"
      "REMOVE_WEAPON_FROM_PED(ped, 123)\nREMOVE_WEAPON_FROM_PED(ped, \"GADGET_PARACHUTE\")\n"
@@ -384,6 +463,28 @@ TEST(Checker, Utf16FileGivesOneClearError) {
   }
   sim::resetHost();
   expectDiagnostics(checkText(utf16), {"1:1: error: the file is saved as UTF-16"});
+}
+
+TEST(Checker, OutArgumentsBeyondThePluginsCellsStopTheCall) {
+  // One call may fill maxOutCells cells; the plugin stops the call at the "&" argument after them.
+  for (const std::size_t count : {maxOutCells, maxOutCells + 1}) {
+    std::string params;
+    std::string args;
+    for (std::size_t i = 0; i < count; ++i) {
+      params += (i == 0 ? "int* p" : ", int* p") + std::to_string(i);
+      args += i == 0 ? "&" : ", &";
+    }
+    const auto report =
+        checkText("[HASH_LOOP]\nMANY(" + args + ")\n[CATALOGUE]\n MANY(" + params + ")=0x3333\n");
+    if (count == maxOutCells) {
+      expectDiagnostics(report, {});
+    } else {
+      const auto column = std::to_string(6 + 3 * maxOutCells);
+      expectDiagnostics(report, {"2:" + column + ": error: argument " + std::to_string(count) +
+                                 " \"&\" of MANY cannot be converted (\"more & arguments in one "
+                                 "call than the plugin has cells\"): the call is never made"});
+    }
+  }
 }
 
 TEST(Checker, HashReusedAfterItsNameMovedOnIsHarmless) {

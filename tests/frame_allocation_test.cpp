@@ -107,6 +107,21 @@ TEST_F(FrameAllocations, MixedArgumentKindsAllocateNothing) {
   EXPECT_EQ(counts.pushes, 1000u * (7 * 2 + 4 + 7 + 5 + 2 + 3 + 1 + 3));
 }
 
+TEST_F(FrameAllocations, OutArgumentsAllocateNothing) {
+  loopList.clear();
+  readCallSections(
+      "[HASH_LOOP]\n"
+      "DELETE_VEHICLE(&vehicle)\n"
+      "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &, false, false)\n"
+      "GET_CURRENT_PED_WEAPON(ped, &WEAPON_PISTOL, true)\n");
+  prepareCallLists();
+  ASSERT_EQ(loopList.size(), 3u);
+  ASSERT_FALSE(runLoopList().failure.has_value());
+  EXPECT_EQ(allocationsOver(1000), 0u);
+  EXPECT_EQ(counts.calls, 1000u * 3 * 4);
+  EXPECT_EQ(counts.pushes, 1000u * (3 * 2 + 1 + 6 + 3));
+}
+
 TEST_F(FrameAllocations, AListThatFailsToConvertAllocatesNothing) {
   loopList.clear();
   readCallSections("[HASH_LOOP]\nSET_TIME_SCALE(fast)\nSET_CLOCK_TIME(12, 30, 0)\n");

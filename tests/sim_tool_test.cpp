@@ -219,6 +219,31 @@ TEST(SimTool, ALongLoopListIsShownCallByCall) {
   EXPECT_LT(took.count(), 60.0);
 }
 
+// An "&" argument shows the text written and what its cell held when the native was called; a
+// call stopped before it was invoked shows the cell without contents (it was never read).
+TEST(SimTool, OutArgumentsShowTheirCells) {
+  test::ScratchDir dir;
+  const std::string scenario =
+      "write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nDELETE_VEHICLE(&vehicle)\n"
+      "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &, false, false)\nGET_POS(&, &7.5)\n"
+      "GET_TWO(&, &yes)\n[N]\n DELETE_VEHICLE(Vehicle* vehicle)=0xEA386986E786A54F\n"
+      " GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, BOOL p4, BOOL p5)"
+      "=0xC906A7DAB05C8D2B\n GET_POS(Vector3* v, float* f)=0x51\n"
+      " GET_TWO(Hash* h, BOOL* b)=0x52\nend\nhandles 100 1 512\nframes 2\n";
+  expectInOrder(run(scenario),
+                {"DELETE_VEHICLE(&vehicle \u2192 cell [512])",
+                 "GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 cell [0], 0, 0)",
+                 "GET_POS(& \u2192 cell [0, 0, 0], &7.5 \u2192 cell [7.5])",
+                 "GET_TWO(& \u2192 cell, ...) begun, not invoked: invalid whole number after & "
+                 "(argument 2 \"&yes\")"});
+  expectInOrder(run(scenario, Options{true, false}),
+                {"\"name\":\"DELETE_VEHICLE\"}",
+                 "\"cell\":{\"bytes\":256,\"pointee\":\"handle\",\"held\":512}}",
+                 "\"cell\":{\"bytes\":256,\"pointee\":\"float\",\"held\":0}}",
+                 "\"cell\":{\"bytes\":256,\"pointee\":\"vector3\",\"held\":[0, 0, 0]}}",
+                 "\"cell\":{\"bytes\":256,\"pointee\":\"float\",\"held\":7.5}}"});
+}
+
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {
   test::ScratchDir dir;
   const auto trace = run("frames 2\npad B down\nframes 1\n", Options{false, true});

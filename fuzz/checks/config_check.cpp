@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +13,7 @@
 #include "config/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
+#include "exec/out_arguments.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
@@ -126,6 +128,9 @@ class TraceWalk {
         continue;
       }
       const auto& params = found->second.params;
+      std::size_t cells = 0;  // "&" arguments of this call so far
+      // Their pushes, with what the cell must have held when the call was made.
+      std::vector<std::pair<const sim::HostOp*, std::string>> cellsHeld;
       if (!expect(sim::OpKind::nativeInit, playerId.hash) ||
           !expect(sim::OpKind::nativeCall, playerId.hash) ||
           !expect(sim::OpKind::nativeInit, playerPedId.hash) ||
@@ -145,21 +150,50 @@ class TraceWalk {
             return fail("call " + std::to_string(index) + ": text argument not pushed as a copy");
           continue;
         }
-        const auto converted = convertArgument(text, params[arg], context);
-        if (converted.error) {
+        const auto pointee = pointeeOf(found->second, arg);
+        const bool out = pointee != Pointee::none && isOutArgumentText(text);
+        std::optional<ConversionError> error;
+        std::uint64_t slot = 0;
+        if (out && cells == maxOutCells) {
+          error = tooManyOutArguments;
+        } else if (out) {
+          ++cells;
+          const auto converted = convertOutArgument(text, pointee);
+          error = converted.error;
+          slot = cellValue(converted.fill, context);
+        } else {
+          const auto converted = convertArgument(text, params[arg], context);
+          error = converted.error;
+          slot = converted.slot;
+        }
+        if (error) {
           if (!result || result->callIndex != index || result->argumentIndex != arg ||
-              result->error.reading != converted.error->reading ||
-              result->error.status != converted.error->status)
+              result->error.reading != error->reading || result->error.status != error->status ||
+              result->error.place != error->place)
             return fail("call " + std::to_string(index) + ": a failing argument did not stop it");
           stopped = true;  // begun, not invoked; nothing may follow
           break;
         }
-        if (!expect(sim::OpKind::nativePush64, converted.slot))
+        if (out) {
+          // The address of a cell that held the value, and zeros after it, when the call was
+          // made (a stopped call's cells are never read).
+          const auto* op = next(sim::OpKind::nativePush64);
+          if (op == nullptr || outCellAt(op->value) == nullptr)
+            return fail("call " + std::to_string(index) + ": & argument " + std::to_string(arg) +
+                        " not pushed as the address of a cell");
+          cellsHeld.emplace_back(op, std::string(outCellBytes, '\0'));
+          std::memcpy(cellsHeld.back().second.data(), &slot, sizeof slot);
+          continue;
+        }
+        if (!expect(sim::OpKind::nativePush64, slot))
           return fail("call " + std::to_string(index) + ": argument " + std::to_string(arg) +
                       " pushed wrong");
       }
       if (!stopped && !expect(sim::OpKind::nativeCall, call.hash))
         return fail("call " + std::to_string(index) + ": not invoked");
+      for (const auto& [op, held] : cellsHeld)
+        if (!stopped && op->cell != held)
+          return fail("call " + std::to_string(index) + ": a cell held something else");
     }
     if (result && !stopped) return fail("the run reported a failure that did not happen");
     if (position_ != ops_.size()) return fail("operations after the end of the run");
@@ -190,7 +224,8 @@ struct LineByLine {
   bool defaultEnabled = false;
   std::map<std::string, NativeHash, std::less<>> names;
   std::map<NativeHash, std::vector<ParamType>> signatures;
-  std::array<CallList, callListCount> lists;  // in listIndex order
+  std::map<NativeHash, std::vector<Pointee>> pointees;  // one per parameter, none included
+  std::array<CallList, callListCount> lists;            // in listIndex order
 };
 
 // The plain reading along the walk. Call names are looked up once the whole file is read, as a
@@ -213,9 +248,12 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
     if (line.catalogue.kind == CatalogueLineKind::entry) {
       plain.names[std::string(line.catalogue.name)] = line.catalogue.hash.value;
       auto& params = plain.signatures[line.catalogue.hash.value];
+      auto& pointees = plain.pointees[line.catalogue.hash.value];
       params.clear();
+      pointees.clear();
       forEachParamDeclaration(line.catalogue.paramText, [&](std::string_view declaration) {
         params.push_back(paramTypeOf(declaration));
+        pointees.push_back(pointeeOfDeclaration(declaration));
       });
     }
     if (line.target && line.isCallShaped && line.call.kind != CallLineKind::noParentheses)
@@ -267,6 +305,11 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
     if (found == signatures.end() || found->second.params != params)
       return "the signature of hash " + std::to_string(hash) +
              " differs from the line-by-line reading";
+    const auto& pointees = plain.pointees.at(hash);
+    for (std::size_t i = 0; i < pointees.size(); ++i)
+      if (pointeeOf(found->second, i) != pointees[i])
+        return "what parameter " + std::to_string(i) + " of hash " + std::to_string(hash) +
+               " points to differs from the line-by-line reading";
   }
   std::optional<std::string> problem;
   forEachCallList([&](ListId id, const CallList& list) {

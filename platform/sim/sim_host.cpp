@@ -5,6 +5,7 @@
 #include <new>
 
 #include "exec/executor.h"
+#include "exec/out_arguments.h"
 #include "natives/catalogue.h"
 #include "platform/sim/fiber.h"
 #include "platform/sim/posix_files.h"
@@ -228,6 +229,13 @@ void nativePush64(std::uint64_t value) {
 
 std::uint64_t* nativeCall() {
   auto& host = sim::state();
+  // Only addresses of the plugin's cells are read: a number a player wrote is not looked at.
+  for (auto i = host.pendingStart; i < host.trace.size(); ++i) {
+    auto& op = host.trace[i];
+    if (op.kind != OpKind::nativePush64) continue;
+    if (const auto* cell = outCellAt(op.value))
+      op.cell.assign(reinterpret_cast<const char*>(cell->bytes), sizeof cell->bytes);
+  }
   const auto result = sim::answer(host.pendingHash, host.pendingArgs);
   sim::record(OpKind::nativeCall, host.pendingHash, result);
   host.resultSlot = result;

@@ -30,6 +30,9 @@ struct HostOp {
   std::uint32_t time = 0;   // virtual tick count when the operation was made
   bool hasText = false;
   std::string text;
+  // nativePush64 of the address of an out-argument cell: the cell's bytes as the native saw them
+  // when nativeCall ran (empty otherwise, and for a call never invoked).
+  std::string cell;
 };
 
 // Everything the driver controls. Reset gives a fresh host: time 0, nothing pressed.

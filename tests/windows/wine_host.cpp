@@ -52,6 +52,7 @@ constexpr UINT64 advanceClockTimeTo = 0xC8CA9670B9D83B3B;
 constexpr UINT64 clearPedTasks = 0xE1EF3C1216AFF2CD;
 constexpr UINT64 setTimeScale = 0x1D408577D440E81E;
 constexpr UINT64 gadgetParachute = 0xFBAB5776;  // the name hash of GADGET_PARACHUTE
+constexpr UINT64 deleteVehicle = 0xEA386986E786A54F;
 
 constexpr int keyF5 = 0x74;
 constexpr int keyK = 0x4B;
@@ -87,6 +88,9 @@ struct Record {
   std::uint64_t frame;
   DWORD time;
   std::string text;  // the text at a pushed address, for parameters that are text
+  // A push of an address inside the plugin's image (an out-argument cell): the cell's first 8
+  // bytes as they were when nativeCall ran.
+  std::string cell;
 };
 
 struct Host {
@@ -110,12 +114,16 @@ struct Host {
   UINT64 pendingHash = 0;
   std::vector<UINT64> pendingArgs;
   UINT64 resultSlot = 0;
+  std::size_t pendingStart = 0;  // record index of the pending nativeInit
+  // The loaded plugin's image: a pushed address inside it is a cell the host may read.
+  UINT64 pluginStart = 0;
+  UINT64 pluginEnd = 0;
   int protocolErrors = 0;  // a push or a call with no call begun
 };
 Host host;
 
 void record(Op op, UINT64 value, std::string text = {}) {
-  host.records.push_back({op, value, host.frame, host.now, std::move(text)});
+  host.records.push_back({op, value, host.frame, host.now, std::move(text), {}});
 }
 
 bool isTextParameter(UINT64 hash, std::size_t index) {
@@ -154,6 +162,7 @@ void onScriptWait(DWORD ms) {
   SwitchToFiber(host.hostFiber);
 }
 void onNativeInit(UINT64 hash) {
+  host.pendingStart = host.records.size();
   record(Op::nativeInit, hash);
   host.pending = true;
   host.pendingHash = hash;
@@ -167,8 +176,24 @@ void onNativePush64(UINT64 value) {
   record(Op::nativePush64, value, std::move(text));
   host.pendingArgs.push_back(value);
 }
+// Eight readable bytes at `address` inside the plugin's image, or empty: a number a player
+// wrote for a pointer parameter is never read.
+std::string cellAt(UINT64 address) {
+  if (address < host.pluginStart || address + 8 > host.pluginEnd) return {};
+  MEMORY_BASIC_INFORMATION page{};
+  const auto* at = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
+  if (VirtualQuery(at, &page, sizeof page) == 0 || page.State != MEM_COMMIT ||
+      (page.Protect & (PAGE_READWRITE | PAGE_READONLY | PAGE_WRITECOPY)) == 0)
+    return {};
+  return std::string(at, 8);
+}
+
 PUINT64 onNativeCall() {
   if (!host.pending) ++host.protocolErrors;
+  if (host.pending)
+    for (auto i = host.pendingStart; i < host.records.size(); ++i)
+      if (host.records[i].op == Op::nativePush64)
+        host.records[i].cell = cellAt(host.records[i].value);
   record(Op::nativeCall, host.pendingHash);
   host.resultSlot = highJunk | answer(host.pendingHash, host.pendingArgs);
   host.pending = false;
@@ -228,6 +253,7 @@ struct Call {
   UINT64 hash = 0;
   std::vector<UINT64> args;
   std::vector<std::string> texts;
+  std::vector<std::string> cells;  // per argument: the out-argument cell read at nativeCall
   bool invoked = false;
   DWORD time = 0;
 };
@@ -237,11 +263,12 @@ std::vector<Call> callsIn(std::size_t from, std::size_t to) {
   std::vector<Call> calls;
   for (std::size_t i = from; i < to; ++i) {
     const auto& r = host.records[i];
-    if (r.op == Op::nativeInit) calls.push_back({r.value, {}, {}, false, r.time});
+    if (r.op == Op::nativeInit) calls.push_back({r.value, {}, {}, {}, false, r.time});
     if (calls.empty()) continue;
     if (r.op == Op::nativePush64) {
       calls.back().args.push_back(r.value);
       calls.back().texts.push_back(r.text);
+      calls.back().cells.push_back(r.cell);
     }
     if (r.op == Op::nativeCall) calls.back().invoked = true;
   }
@@ -472,6 +499,13 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
 
   HMODULE plugin = LoadLibraryA(pluginPath);
   if (!checks.expect(plugin != nullptr, "Corvantide.asi loads", pluginPath)) return checks.finish();
+  {
+    const auto* image = reinterpret_cast<const BYTE*>(plugin);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image + dos->e_lfanew);
+    host.pluginStart = reinterpret_cast<std::uintptr_t>(image);
+    host.pluginEnd = host.pluginStart + nt->OptionalHeader.SizeOfImage;
+  }
   checks.expect(host.records.size() == 1 && host.records[0].op == Op::scriptRegister &&
                     host.records[0].value == reinterpret_cast<std::uintptr_t>(plugin),
                 "loading registers one script, with the plugin's own module handle");
@@ -696,6 +730,34 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
                      "K switches off");
   runFramesUntilResumed(100);
   runFrames(2);
+
+  // Out-arguments: "&vehicle" pushes the address of a cell in the plugin's image that holds the
+  // vehicle handle of the call's context when the native runs.
+  {
+    {
+      std::ofstream out(configName, std::ios::binary | std::ios::trunc);
+      out << "[Settings]\r\nmodactivatekey=K\r\n\r\n[HASH_ONCE_B1]\r\nDELETE_VEHICLE(&vehicle)\r\n"
+             "\r\n[NATIVES]\r\n DELETE_VEHICLE(Vehicle* vehicle)=0xEA386986E786A54F\r\n";
+    }
+    pressKeyForOneFrame(keyK);
+    runFramesUntilResumed(100);
+    hold = holdPad(padB, 1200);
+    const auto calls = callsSince(hold.releaseMark);
+    const auto deleted = std::find_if(calls.begin(), calls.end(),
+                                      [](const Call& c) { return c.hash == deleteVehicle; });
+    std::uint32_t held = 0;
+    const bool read =
+        deleted != calls.end() && deleted->cells.size() == 1 && deleted->cells[0].size() == 8;
+    if (read) std::memcpy(&held, deleted->cells[0].data(), sizeof held);
+    checks.expect(deleted != calls.end() && deleted->invoked && read && held == vehicle,
+                  "DELETE_VEHICLE(&vehicle) pushes the address of a cell holding the vehicle "
+                  "handle of the context");
+    mark = pressKeyForOneFrame(keyK);
+    checks.expectEqual(subtitleTexts(subtitlesSince(mark)),
+                       std::vector<std::string>{"Mod Disabled"}, "K switches off again");
+    runFramesUntilResumed(100);
+    runFrames(2);
+  }
 
   // Unload: the plugin unregisters its script, and nothing else happens.
   mark = host.records.size();

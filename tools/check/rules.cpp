@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "config/text.h"
 #include "exec/conversion.h"
+#include "exec/out_arguments.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
@@ -827,23 +828,52 @@ class Checker {
     if (found != lastByHash_.end())
       forEachParamDeclaration(found->second.paramText,
                               [&](std::string_view d) { declarations.push_back(d); });
+    std::size_t cells = 0;  // "&" arguments so far: each takes one of the plugin's cells
     for (std::size_t i = 0; i < args.size(); ++i) {
       const auto declaration = i < declarations.size() ? declarations[i] : std::string_view{};
-      if (!checkArgument(number, line, name, i + 1, args[i], params[i], declaration, target))
+      const auto pointee = pointeeOf(signature->second, i);
+      if (pointee != Pointee::none && isOutArgumentText(args[i]) && cells++ == maxOutCells) {
+        add(Severity::error, number, line, args[i],
+            "argument " + std::to_string(i + 1) + " " + inQuotes(args[i]) + " of " + name +
+                " cannot be converted (\"" + tooManyOutArguments.what() +
+                "\"): " + runContext(target));
+        return;
+      }
+      if (!checkArgument(number, line, name, i + 1, args[i], params[i], pointee, declaration,
+                         target))
         return;
     }
   }
 
   // Returns false when the call fails there (the later arguments are then never converted).
   bool checkArgument(std::size_t number, std::string_view line, const std::string& name,
-                     std::size_t position, std::string_view arg, ParamType type,
+                     std::size_t position, std::string_view arg, ParamType type, Pointee pointee,
                      std::string_view declaration, ListId target) {
     const auto what = "argument " + std::to_string(position) + " " + inQuotes(arg) + " of " + name;
     const auto param = declaration.empty() ? std::string("its parameter") : inQuotes(declaration);
     const bool pointer = declaration.find('*') != std::string_view::npos;
+    const bool outForm = isOutArgumentText(arg);
+    if (outForm && pointee != Pointee::none) {
+      const auto converted = convertOutArgument(arg, pointee);
+      if (!converted.error) return true;
+      add(Severity::error, number, line, arg,
+          what + " cannot be converted for " + param + " (\"" + converted.error->what() +
+              "\"): " + runContext(target) +
+              (converted.error->place == ErrorPlace::outTakesNoValue ? outFormHint(arg, pointee)
+                                                                     : std::string()));
+      return false;
+    }
+    // How the plugin reads an "&" text for a parameter that is not a pointer, said where the
+    // reading of the parameter's kind is reported.
+    const std::string notAPointer =
+        outForm ? "; " + param + " is not a pointer, and only pointer parameters take & forms"
+                : std::string();
     switch (type) {
       case ParamType::CHAR:
-        if (arg.starts_with('"') || arg.starts_with('\''))
+        if (outForm)
+          add(Severity::warning, number, line, arg,
+              what + " is passed as the text " + inQuotes(arg) + notAPointer);
+        else if (arg.starts_with('"') || arg.starts_with('\''))
           add(Severity::warning, number, line, arg,
               what +
                   ": the quote marks are passed as part of the text; write the text without "
@@ -859,7 +889,7 @@ class Checker {
         if (!equalsLowerCased(arg, keyword))
           add(Severity::warning, number, line, arg,
               what + " is ignored: " + param + " always receives " + meaning + "; write " +
-                  keyword);
+                  keyword + notAPointer);
         return true;
       }
       default: break;
@@ -868,8 +898,7 @@ class Checker {
     if (converted.error) {
       std::string message = what + " cannot be converted for " + param + " (\"" +
                             converted.error->what() + "\"): " + runContext(target);
-      if (equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
-          equalsLowerCased(arg, "vehicle"))
+      if (isContextWord(arg) && pointee != Pointee::handle)
         message +=
             "; ped, player and vehicle are keywords only for Entity, Ped, Player and "
             "Vehicle parameters";
@@ -878,7 +907,8 @@ class Checker {
             "; a parameter declared char* is read as a number (only const char* takes "
             "text)";
       else if (pointer)
-        message += "; it is a pointer parameter, which cannot be given from this file";
+        message += "; it is a pointer parameter";
+      message += outFormHint(arg, pointee) + notAPointer;
       add(Severity::error, number, line, arg, message);
       return false;
     }
@@ -888,11 +918,42 @@ class Checker {
               " is a pointer, so the native expects the address of a "
               "variable, but the plugin passes the plain number " +
               std::to_string(converted.slot) +
-              "; the native reads or writes memory there, which usually crashes the game");
+              "; the native reads or writes memory there, which usually crashes the game" +
+              outFormHint(arg, pointee));
       return true;
     }
-    checkLooseNumber(number, line, what, arg, type, converted.slot);
+    if (outForm && type == ParamType::HASH)
+      add(Severity::warning, number, line, arg,
+          what + " is hashed as a name, giving " + hex(converted.slot) + notAPointer);
+    else
+      checkLooseNumber(number, line, what, arg, type, converted.slot);
     return true;
+  }
+
+  static bool isContextWord(std::string_view arg) {
+    return equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
+           equalsLowerCased(arg, "vehicle");
+  }
+
+  // The "&" form that fits a pointer parameter given `arg` in its place: for a handle, "&" and
+  // the argument when that is a number or a context word (the native most likely wanted that
+  // handle behind the address); for the others "&" alone, since what they point to is mostly
+  // written by the native. Empty for a parameter the plugin does not read as a pointer.
+  static std::string outFormHint(std::string_view arg, Pointee pointee) {
+    if (pointee == Pointee::none) return {};
+    if (pointee == Pointee::handle && !arg.empty() && !isOutArgumentText(arg)) {
+      const auto withValue = "&" + std::string(arg);
+      if (const auto converted = convertOutArgument(withValue, pointee); !converted.error) {
+        const auto lower = lowerCased(arg);
+        const auto holding = lower == "ped"      ? std::string("your character")
+                             : lower == "player" ? std::string("your player")
+                             : lower == "vehicle"
+                                 ? std::string("your character's vehicle")
+                                 : std::to_string(cellValue(converted.fill, PlayerContext{}));
+        return "; write " + withValue + " to give it the address of a place holding " + holding;
+      }
+    }
+    return "; write & to give it the address of a zeroed place";
   }
 
   // Numbers the plugin reads only in part.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "config/settings.h"
 #include "exec/executor.h"
+#include "exec/out_arguments.h"
 #include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
@@ -38,6 +41,63 @@ std::string hex(std::uint64_t value, int digits) {
 // of it can drive the terminal or break the JSON.
 std::string jsonString(std::string_view text) { return tools::jsonQuoted(text); }
 std::string readableText(std::string_view text) { return tools::quoted(text); }
+
+// --- Out-argument cells: what a cell held when its native was called, by what it points to ---
+
+template <class T>
+T cellAt(const std::string& cell, std::size_t offset) {
+  T value{};
+  if (offset + sizeof value <= cell.size()) std::memcpy(&value, cell.data() + offset, sizeof value);
+  return value;
+}
+
+const char* pointeeName(Pointee pointee) {
+  switch (pointee) {
+    case Pointee::floatValue: return "float";
+    case Pointee::boolValue: return "bool";
+    case Pointee::hashValue: return "hash";
+    case Pointee::handle: return "handle";
+    case Pointee::vector3: return "vector3";
+    case Pointee::text: return "text";
+    case Pointee::none:
+    case Pointee::other: break;
+  }
+  return "other";
+}
+
+// A float as a JSON value: a number, or a string for what JSON numbers cannot say.
+std::string floatText(float value, bool json) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+  return json && !std::isfinite(value) ? "\"" + std::string(buffer) + "\"" : buffer;
+}
+
+// The cell's contents, compactly: a float, a number, a hash, three floats (a Vector3 lays out
+// each in 8 bytes), the text up to its NUL, or the first 8 bytes of a cell of unknown layout.
+std::string cellContents(const std::string& cell, Pointee pointee, bool json) {
+  switch (pointee) {
+    case Pointee::floatValue: return floatText(cellAt<float>(cell, 0), json);
+    case Pointee::boolValue: return std::to_string(cellAt<std::int32_t>(cell, 0));
+    case Pointee::handle: return std::to_string(cellAt<std::uint32_t>(cell, 0));
+    case Pointee::hashValue: {
+      const auto text = hex(cellAt<std::uint32_t>(cell, 0), 8);
+      return json ? "\"" + text + "\"" : text;
+    }
+    case Pointee::vector3:
+      return (json ? "[" : "") + floatText(cellAt<float>(cell, 0), json) + ", " +
+             floatText(cellAt<float>(cell, 8), json) + ", " +
+             floatText(cellAt<float>(cell, 16), json) + (json ? "]" : "");
+    case Pointee::text: {
+      const std::string_view bytes(cell);
+      const auto text = bytes.substr(0, bytes.find('\0'));
+      return json ? jsonString(text) : readableText(text);
+    }
+    case Pointee::none:
+    case Pointee::other: break;
+  }
+  const auto text = hex(cellAt<std::uint64_t>(cell, 0), 16);
+  return json ? "\"" + text + "\"" : text;
+}
 
 std::string keyName(std::uint64_t vk) {
   if (vk >= 0x70 && vk <= 0x7B) return "F" + std::to_string(vk - 0x6F);
@@ -95,11 +155,21 @@ class Printer {
       case OpKind::scriptWait: out_ << "\"scriptWait\",\"ms\":" << op.value; break;
       case OpKind::nativeInit:
         out_ << "\"nativeInit\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value);
+        jsonHash_ = op.value;
+        jsonPushes_ = 0;
         break;
-      case OpKind::nativePush64:
+      case OpKind::nativePush64: {
         out_ << "\"nativePush64\",\"value\":\"" << hex(op.value, 16) << '"';
         if (op.hasText) out_ << ",\"text\":" << jsonString(op.text);
+        const auto index = jsonPushes_++;
+        if (!op.cell.empty()) {
+          const auto pointee = pointeeAt(jsonHash_, index);
+          out_ << ",\"cell\":{\"bytes\":" << op.cell.size() << ",\"pointee\":\""
+               << pointeeName(pointee) << "\",\"held\":" << cellContents(op.cell, pointee, true)
+               << '}';
+        }
         break;
+      }
       case OpKind::nativeCall:
         out_ << "\"nativeCall\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value)
              << ",\"result\":" << op.result;
@@ -125,6 +195,11 @@ class Printer {
     }
     out_ << "}\n";
     return i + 1;
+  }
+
+  static Pointee pointeeAt(NativeHash hash, std::size_t index) {
+    const auto found = signatures.find(hash);
+    return found == signatures.end() ? Pointee::other : pointeeOf(found->second, index);
   }
 
   std::string nameField(NativeHash hash) {
@@ -206,6 +281,10 @@ class Printer {
       if (preparedList(listed->list).calls[listed->callIndex].hash != hash) listed = nullptr;
     }
     const NativeCall* call = listed ? &callList(listed->list)[listed->callIndex] : nullptr;
+    const PreparedArgument* prepared =
+        listed ? preparedList(listed->list).arguments.data() +
+                     preparedList(listed->list).calls[listed->callIndex].firstArgument
+               : nullptr;
     std::string text = nameOf(hash);
     if (text.empty()) text = hex(hash, 16);
     text += '(';
@@ -213,6 +292,14 @@ class Printer {
     for (std::size_t k = 0; k < pushes.size(); ++k) {
       if (k > 0) text += ", ";
       const bool typed = signature != signatures.end() && k < signature->second.params.size();
+      // An "&" argument: the text written, and what its cell held when the native was called.
+      if ((prepared && prepared[k].cell != PreparedArgument::noCell) || !pushes[k]->cell.empty()) {
+        text += call && k < call->args.size() ? plainOrQuoted(call->args[k]) : std::string("&");
+        text += " \u2192 cell";
+        if (!pushes[k]->cell.empty())
+          text += " [" + cellContents(pushes[k]->cell, pointeeAt(hash, k), false) + "]";
+        continue;
+      }
       text += typed ? argument(*pushes[k], signature->second.params[k]) : hex(pushes[k]->value, 0);
       // A hash is shown with the text it was made from, when that was a name.
       if (typed && invoked && call && k < call->args.size() &&
@@ -271,6 +358,14 @@ class Printer {
            is(i + 4, OpKind::nativeInit, getVehiclePedIsIn.hash) &&
            ops[i + 5].kind == OpKind::nativePush64 && ops[i + 6].kind == OpKind::nativePush64 &&
            is(i + 7, OpKind::nativeCall, getVehiclePedIsIn.hash);
+  }
+
+  // A text as written when it is printable ASCII, else quoted with escapes.
+  static std::string plainOrQuoted(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    return plain ? std::string(text) : readableText(text);
   }
 
   static std::string argument(const HostOp& push, ParamType type) {
@@ -376,6 +471,8 @@ class Printer {
   std::uint64_t seenRuns_ = 0;
   std::vector<ListedCall> listed_;
   std::size_t nextListed_ = 0;
+  NativeHash jsonHash_ = 0;  // the native begun last, and the pushes made to it so far
+  std::size_t jsonPushes_ = 0;
   bool listCallNext_ = false;
   std::size_t loadStart_ = npos;
   std::uint64_t frame_ = static_cast<std::uint64_t>(-1);

@@ -1,0 +1,76 @@
+#include "exec/out_arguments.h"
+
+#include <cstring>
+
+#include "natives/text.h"
+
+namespace corvantide {
+
+namespace {
+
+OutCell outCells[maxOutCells];
+
+}  // namespace
+
+bool isOutArgumentText(std::string_view text) {
+  text = trimBlanks(text);
+  return !text.empty() && text.front() == '&';
+}
+
+OutArgumentConversion convertOutArgument(std::string_view text, Pointee pointee) {
+  OutArgumentConversion result;
+  text = trimBlanks(text);
+  if (!text.empty() && text.front() == '&') text.remove_prefix(1);
+  const auto value = trimBlanks(text);
+  if (value.empty()) return result;  // "&" alone: a zeroed cell
+  ParamType kind = ParamType::INT;
+  switch (pointee) {
+    case Pointee::floatValue: kind = ParamType::FLOAT; break;
+    case Pointee::boolValue: kind = ParamType::BOOL; break;
+    case Pointee::hashValue: kind = ParamType::HASH; break;
+    case Pointee::handle: kind = ParamType::ENTITY; break;  // numbers and the context words
+    case Pointee::vector3:
+    case Pointee::text:
+    case Pointee::other:
+    case Pointee::none:
+    default:
+      result.error = ConversionError{NumberReading::signedInteger, ReadStatus::invalid,
+                                     ErrorPlace::outTakesNoValue};
+      return result;
+  }
+  const auto converted = convertArgument(value, kind);
+  if (converted.error) {
+    result.error = *converted.error;
+    result.error->place = ErrorPlace::outValue;
+  } else {
+    result.fill = {static_cast<std::uint32_t>(converted.value), converted.source};
+  }
+  return result;
+}
+
+std::uint32_t cellValue(const CellFill& fill, const PlayerContext& context) {
+  switch (fill.source) {
+    case SlotSource::ped: return context.ped;
+    case SlotSource::player: return context.player;
+    case SlotSource::vehicle: return context.vehicle;
+    case SlotSource::fixed:
+    default: return fill.value;
+  }
+}
+
+std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot) {
+  auto& cell = outCells[index];
+  std::memset(cell.bytes, 0, sizeof cell.bytes);
+  std::memcpy(cell.bytes, &slot, sizeof slot);
+  return reinterpret_cast<std::uintptr_t>(&cell);
+}
+
+const OutCell* outCellAt(std::uint64_t address) {
+  // Compared as numbers: a player's number is no pointer into the block.
+  const auto first = reinterpret_cast<std::uintptr_t>(&outCells[0]);
+  if (address < first || address >= first + sizeof outCells) return nullptr;
+  if ((address - first) % sizeof(OutCell) != 0) return nullptr;
+  return &outCells[(address - first) / sizeof(OutCell)];
+}
+
+}  // namespace corvantide
