@@ -49,11 +49,12 @@ TEST(CheckMemory, HeapDoesNotGrowWithTheNumberOfDiagnostics) {
   peakOver(100, shownPerKind);  // the first run fills the lazily built tables
   const auto small = peakOver(2000, shownPerKind);
   const auto large = peakOver(40000, shownPerKind);
-  // The plugin's own reading of the file may take memory in proportion to the text (its tables
-  // are sized by it). Keeping the diagnostics would take five messages of 100 bytes and more per
-  // 46 bytes of text: ten times the text.
+  // The plugin's own reading of the file takes memory in proportion to the text: it reserves
+  // room in both catalogue tables for an entry per 64 bytes of text, about two bytes per byte.
+  // Keeping the diagnostics would take five messages of 100 bytes and more per 46 bytes of text:
+  // ten times the text.
   const auto extraText = large.bytes - small.bytes;
-  EXPECT_LT(large.heap - small.heap, 2 * extraText) << small.heap << " then " << large.heap;
+  EXPECT_LT(large.heap - small.heap, 3 * extraText) << small.heap << " then " << large.heap;
   // Shown in full, they do: the measure sees what it is meant to.
   const auto all = peakOver(40000, SIZE_MAX);
   EXPECT_GT(all.heap - large.heap, 8 * extraText) << large.heap << " then " << all.heap;

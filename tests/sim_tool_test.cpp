@@ -235,7 +235,7 @@ TEST(SimTool, OutArgumentsShowTheirCells) {
                  "GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 cell [0], 0, 0)",
                  "GET_POS(& \u2192 cell [0, 0, 0], &7.5 \u2192 cell [7.5])",
                  "GET_TWO(& \u2192 cell, ...) begun, not invoked: invalid whole number after & "
-                 "(argument 2 \"&yes\")"});
+                 "(argument 2 '&yes')"});
   expectInOrder(run(scenario, Options{true, false}),
                 {"\"name\":\"DELETE_VEHICLE\"}",
                  "\"cell\":{\"bytes\":256,\"pointee\":\"handle\",\"held\":512}}",
