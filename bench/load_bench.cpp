@@ -209,9 +209,7 @@ BENCHMARK(partCatalogue)->Name("load/part/readNativeCatalogue")->Unit(benchmark:
 void partCallSections(benchmark::State& state) {
   const auto text = readConfigFile(configPath).value_or("");
   for (auto _ : state) {
-    loopList.clear();
-    for (auto& lists : onceLists)
-      for (auto& list : lists) list.clear();
+    forEachCallList([](ListId, CallList& list) { list.clear(); });
     readCallSections(text);
   }
 }

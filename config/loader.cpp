@@ -15,9 +15,7 @@ namespace corvantide {
 void emptyConfiguration() {
   names.clear();
   signatures.clear();
-  loopList.clear();
-  for (auto& buttonLists : onceLists)
-    for (auto& list : buttonLists) list.clear();
+  forEachCallList([](ListId, CallList& list) { list.clear(); });
   clearPreparedLists();
 }
 

@@ -521,8 +521,8 @@ TEST(Checker, SummaryIsWhatThePluginLoads) {
       "CLEAR_PED_TASKS(ped)\n" +
       std::string(catalogue));
   const auto& s = report.summary;
-  EXPECT_EQ(s.loopCalls, 2u);  // the skipped call is read all the same
-  EXPECT_EQ(s.onceCalls[static_cast<std::size_t>(Button::A)][9], 1u);
+  EXPECT_EQ(s.calls[listIndex(loopListId)], 2u);  // the skipped call is read all the same
+  EXPECT_EQ(s.calls[listIndex(onceListId(Button::A, 10))], 1u);
   EXPECT_EQ(s.keyCode, 0x4Bu);
   EXPECT_TRUE(s.keyFromLayout);
   EXPECT_TRUE(s.startsEnabled);
@@ -556,10 +556,10 @@ TEST(Checker, DefaultFileIsCleanAndLoadsAsThePluginLoadsIt) {
     const auto& s = report.summary;
     EXPECT_EQ(s.lines, 6860u);
     EXPECT_EQ(s.natives, 6673u);
-    EXPECT_EQ(s.loopCalls, 3u);
-    EXPECT_EQ(s.onceCalls[0][0], 1u);
-    EXPECT_EQ(s.onceCalls[0][1], 2u);
-    EXPECT_EQ(s.onceCalls[0][2], 1u);
+    EXPECT_EQ(s.calls[listIndex(loopListId)], 3u);
+    EXPECT_EQ(s.calls[listIndex(onceListId(Button::B, 1))], 1u);
+    EXPECT_EQ(s.calls[listIndex(onceListId(Button::B, 2))], 2u);
+    EXPECT_EQ(s.calls[listIndex(onceListId(Button::B, 3))], 1u);
     EXPECT_EQ(s.keyCode, 0x74u);
     EXPECT_FALSE(s.startsEnabled);
     EXPECT_EQ(exitStatus(report), 0);

@@ -100,11 +100,12 @@ std::optional<std::string> checkTables() {
       if (!namedHashes.contains(call.hash)) return false;
     return true;
   };
-  if (!listedHashesNamed(loopList)) return "the loop list holds a hash no name gives";
-  for (const auto& lists : onceLists)
-    for (const auto& list : lists)
-      if (!listedHashesNamed(list)) return "a once-list holds a hash no name gives";
-  return std::nullopt;
+  std::optional<std::string> problem;
+  forEachCallList([&](ListId id, const CallList& list) {
+    if (!problem && !listedHashesNamed(list))
+      problem = listName(id) + " holds a hash no name gives";
+  });
+  return problem;
 }
 
 // Walks the trace of one run of `list` against the calls it should have made.
@@ -342,12 +343,11 @@ std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {
   if (auto problem = checkTables()) return problem;
 
   if (auto problem = runAndCheck(loopList, runLoopList, "loop list")) return problem;
-  for (const auto button : allButtons)
-    for (int level = 1; level <= maxLevel; ++level) {
-      const auto run = [&] { return runOnceList(button, level); };
-      const auto name = std::string("once-list ") + buttonLetter(button) + std::to_string(level);
-      if (auto problem = runAndCheck(onceList(button, level), run, name)) return problem;
-    }
+  for (std::size_t index = 1; index < callListCount; ++index) {
+    const auto id = listAt(index);
+    const auto run = [&] { return runOnceList(id.button, id.level); };
+    if (auto problem = runAndCheck(callList(id), run, listName(id))) return problem;
+  }
   return std::nullopt;
 }
 

@@ -24,10 +24,9 @@ struct Diagnostic {
 
 struct Summary {
   std::size_t lines = 0;
-  std::size_t natives = 0;  // names in the catalogue
-  std::size_t loopCalls = 0;
-  std::array<std::array<std::size_t, maxLevel>, 4> onceCalls{};  // by button, level 1 first
-  std::uint32_t keyCode = 0;                                     // the on/off key the plugin sets
+  std::size_t natives = 0;                         // names in the catalogue
+  std::array<std::size_t, callListCount> calls{};  // calls read into each list, by listIndex
+  std::uint32_t keyCode = 0;                       // the on/off key the plugin sets
   bool keyFromLayout = false;  // a letter: the code came from the (simulated, US) layout
   bool startsEnabled = false;  // the plugin's state after the first load
   std::size_t errors = 0;

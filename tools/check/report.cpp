@@ -31,12 +31,8 @@ std::string callCounts(const Summary& summary) {
     out += out.empty() ? "" : ", ";
     out += list + " " + std::to_string(count);
   };
-  addCount("loop", summary.loopCalls);
-  for (const auto button : allButtons)
-    for (int level = 1; level <= maxLevel; ++level)
-      addCount(
-          std::string(1, buttonLetter(button)) + std::to_string(level),
-          summary.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)]);
+  for (std::size_t index = 0; index < callListCount; ++index)
+    addCount(listTag(listAt(index)), summary.calls[index]);
   return out.empty() ? "none" : out;
 }
 
@@ -94,13 +90,10 @@ std::string jsonLine(std::string_view fileName, const Summary& s) {
   out += ",\"errors\":" + std::to_string(s.errors) + ",\"warnings\":" + std::to_string(s.warnings) +
          ",\"notes\":" + std::to_string(s.notes) + ",\"lines\":" + std::to_string(s.lines) +
          ",\"natives\":" + std::to_string(s.natives) +
-         ",\"calls\":{\"loop\":" + std::to_string(s.loopCalls);
-  for (const auto button : allButtons)
-    for (int level = 1; level <= maxLevel; ++level)
-      if (const auto count =
-              s.onceCalls[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)])
-        out += ",\"" + std::string(1, buttonLetter(button)) + std::to_string(level) +
-               "\":" + std::to_string(count);
+         ",\"calls\":{\"loop\":" + std::to_string(s.calls[listIndex(loopListId)]);
+  for (std::size_t index = 1; index < callListCount; ++index)
+    if (const auto count = s.calls[index])
+      out += ",\"" + listTag(listAt(index)) + "\":" + std::to_string(count);
   out += "},\"keyCode\":" + std::to_string(s.keyCode) + ",\"key\":";
   out += tools::jsonQuoted(keyCodeName(s.keyCode));
   out += std::string(",\"keyFromUsLayout\":") + (s.keyFromLayout ? "true" : "false") +

@@ -140,13 +140,8 @@ class Checker {
     readNativeCatalogue(text_);
     readCallSections(text_);
     summary_.natives = names.size();
-    forEachCallList([&](ListId id, const CallList& list) {
-      if (id.loop)
-        summary_.loopCalls = list.size();
-      else
-        summary_.onceCalls[static_cast<std::size_t>(id.button)]
-                          [static_cast<std::size_t>(id.level - 1)] = list.size();
-    });
+    forEachCallList(
+        [&](ListId id, const CallList& list) { summary_.calls[listIndex(id)] = list.size(); });
     forEachLine(text_, [&](std::string_view) { ++summary_.lines; });
   }
 

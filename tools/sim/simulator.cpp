@@ -403,11 +403,9 @@ class Printer {
     text += ": on/off key " + keyName(settings.modActivateKey) + ", starts " +
             (settings.defaultEnabled ? "on" : "off") + ", " + std::to_string(names.size()) +
             " natives, loop list " + std::to_string(loopList.size()) + " calls";
-    for (const auto button : allButtons)
-      for (int level = 1; level <= maxLevel; ++level)
-        if (const auto size = onceList(button, level).size())
-          text += std::string(", ") + buttonLetter(button) + std::to_string(level) + " " +
-                  std::to_string(size);
+    forEachCallList([&](ListId id, const CallList& list) {
+      if (!id.loop && !list.empty()) text += ", " + listTag(id) + " " + std::to_string(list.size());
+    });
     line(start, text);
   }
 
