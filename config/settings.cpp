@@ -103,4 +103,11 @@ std::uint32_t keyNameToVirtualKey(std::string_view name) {
   return virtualKeyOf(resolveKeyName(name));
 }
 
+std::string keyCodeName(std::uint32_t code) {
+  if (code >= 0x70 && code <= 0x7B) return "F" + std::to_string(code - 0x70 + 1);
+  if ((code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5A))
+    return std::string(1, static_cast<char>(code));
+  return {};
+}
+
 }  // namespace corvantide

@@ -61,4 +61,8 @@ constexpr std::uint32_t virtualKeyOf(const KeyName& key) { return key.code.value
 // Virtual-key code of a key name as the loader sets it: readKeyName, or F5 for an unusable name.
 std::uint32_t keyNameToVirtualKey(std::string_view name);
 
+// The name of a virtual-key code as a player writes it ("F5", "K", "7"), for the codes of F1 to
+// F12, the digits and the letters A to Z; the empty text for every other code.
+std::string keyCodeName(std::uint32_t code);
+
 }  // namespace corvantide

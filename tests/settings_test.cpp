@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/sim/sim_host.h"
 #include "tests/support/scratch_dir.h"
@@ -107,6 +109,27 @@ TEST(KeyNameToVirtualKey, LetterMissingFromTheLayoutGivesItsAnswerNotF5) {
   sim::controls().usLayout = false;  // the layout has no key for any letter
   EXPECT_EQ(keyNameToVirtualKey("q"), 0xFFu);
   EXPECT_EQ(keyNameToVirtualKey("7"), 0x37u);  // digits do not ask the layout
+}
+
+// The tools name the on/off key the loader set: every name the plugin reads names its own code
+// again (US layout), and no other code has a name.
+TEST(KeyCodeName, NamesTheCodeOfEveryUsableKeyNameAndNoOther) {
+  sim::resetHost();
+  std::vector<std::string> usable;
+  for (int n = 1; n <= 12; ++n) usable.push_back("F" + std::to_string(n));
+  for (char c = '0'; c <= '9'; ++c) usable.emplace_back(1, c);
+  for (char c = 'A'; c <= 'Z'; ++c) usable.emplace_back(1, c);
+  std::vector<bool> named(256);
+  for (const auto& name : usable) {
+    const auto code = readKeyName(name);
+    ASSERT_TRUE(code) << name;
+    EXPECT_EQ(keyCodeName(*code), name);
+    named[*code] = true;
+  }
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    if (named[code]) continue;
+    EXPECT_EQ(keyCodeName(code), "") << code;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/settings.h"
 #include "config/text.h"
 #include "tools/common/quote.h"
 
@@ -38,11 +39,9 @@ std::string lowerCased(std::string_view text) {
   return out;
 }
 
-std::string keyCodeName(std::uint32_t code) {
-  if (code >= 0x70 && code <= 0x7B) return "F" + std::to_string(code - 0x70 + 1);
-  if ((code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5A))
-    return std::string(1, static_cast<char>(code));
-  return "no key";
+std::string keyLabel(std::uint32_t code) {
+  const auto name = keyCodeName(code);
+  return name.empty() ? "no key" : name;
 }
 
 }  // namespace corvantide::check

@@ -22,6 +22,6 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 std::string lowerCased(std::string_view text);
 
 // The name of a key code a key name can give ("F5", "K", "7"), or "no key".
-std::string keyCodeName(std::uint32_t code);
+std::string keyLabel(std::uint32_t code);
 
 }  // namespace corvantide::check

@@ -37,7 +37,7 @@ std::string callCounts(const Summary& summary) {
 }
 
 std::string keyDescription(const Summary& summary) {
-  auto out = keyCodeName(summary.keyCode) + " (" + hex(summary.keyCode);
+  auto out = keyLabel(summary.keyCode) + " (" + hex(summary.keyCode);
   if (summary.keyFromLayout) out += " on a US layout";
   return out + ")";
 }
@@ -95,7 +95,7 @@ std::string jsonLine(std::string_view fileName, const Summary& s) {
     if (const auto count = s.calls[index])
       out += ",\"" + listTag(listAt(index)) + "\":" + std::to_string(count);
   out += "},\"keyCode\":" + std::to_string(s.keyCode) + ",\"key\":";
-  out += tools::jsonQuoted(keyCodeName(s.keyCode));
+  out += tools::jsonQuoted(keyLabel(s.keyCode));
   out += std::string(",\"keyFromUsLayout\":") + (s.keyFromLayout ? "true" : "false") +
          ",\"startsEnabled\":" + (s.startsEnabled ? "true" : "false") + "}\n";
   return out;

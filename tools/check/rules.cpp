@@ -486,7 +486,7 @@ class Checker {
     add(Severity::note, last.line, last.text, value,
         "a letter key is looked up in the keyboard layout of the machine the game runs on; "
         "with a US layout, " +
-            inQuotes(value) + " is the " + keyCodeName(summary_.keyCode) + " key (" +
+            inQuotes(value) + " is the " + keyLabel(summary_.keyCode) + " key (" +
             hex(summary_.keyCode) + "), which this check assumes");
   }
 

@@ -100,10 +100,8 @@ std::string cellContents(const std::string& cell, Pointee pointee, bool json) {
 }
 
 std::string keyName(std::uint64_t vk) {
-  if (vk >= 0x70 && vk <= 0x7B) return "F" + std::to_string(vk - 0x6F);
-  if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A))
-    return std::string(1, static_cast<char>(vk));
-  return hex(vk, 2);
+  const auto name = vk <= 0xFF ? keyCodeName(static_cast<std::uint32_t>(vk)) : std::string();
+  return name.empty() ? hex(vk, 2) : name;
 }
 
 std::string buttonOfControl(std::uint64_t control) {
