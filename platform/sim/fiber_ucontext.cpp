@@ -66,7 +66,9 @@ void trampoline() {
 }  // namespace
 
 Fiber* create(void (*entry)()) {
-  auto* f = new Fiber;
+  // Owned until it is whole: a stack that cannot be had must not leak the rest.
+  auto owned = std::make_unique<Fiber>();
+  auto* f = owned.get();
   f->entry = entry;
   f->stack = std::make_unique_for_overwrite<char[]>(stackSize);  // only touched pages cost
 #ifdef CORVANTIDE_VALGRIND
@@ -77,7 +79,7 @@ Fiber* create(void (*entry)()) {
   f->fiberContext.uc_stack.ss_size = stackSize;
   f->fiberContext.uc_link = nullptr;
   makecontext(&f->fiberContext, &trampoline, 0);
-  return f;
+  return owned.release();
 }
 
 void switchTo(Fiber* f) {

@@ -21,6 +21,8 @@ struct Host {
   std::uint64_t dropped = 0;  // operations recorded and then dropped from the front of the trace
   HostOp spare;               // recorded into when the trace cannot grow
   bool outOfMemory = false;
+  bool outOfMemoryAtStart = false;
+  bool scriptWaited = false;  // the script fiber has reached its first wait
   std::uint32_t time = 0;
   std::uint64_t frames = 0;
   NativeHash pendingHash = 0;
@@ -58,7 +60,7 @@ HostOp& record(OpKind kind, std::uint64_t value, std::uint64_t result = 0) {
   } catch (const std::bad_alloc&) {
     // The script would take this for its own failure and retry the frame at once, forever;
     // the host stops the script instead (see parkIfOutOfMemory) and the driver reports it.
-    host.outOfMemory = true;
+    noteOutOfMemory();
   }
   op->kind = kind;
   op->value = value;
@@ -94,7 +96,7 @@ void fiberEntry() {
   } catch (const std::bad_alloc&) {
     // Only the start of a script main function runs outside its own catch-all; on the loader's
     // fiber this would end the game, here it ends the run with a message.
-    state().outOfMemory = true;
+    noteOutOfMemory();
   }
   // A script main function never returns; if one does, it is simply never resumed.
   f->parked = true;
@@ -146,6 +148,14 @@ void dropTrace(std::size_t count) {
 }
 std::uint64_t recordedCount() { return state().dropped + state().trace.size(); }
 bool outOfMemory() { return state().outOfMemory; }
+bool outOfMemoryAtStart() { return state().outOfMemoryAtStart; }
+void noteOutOfMemory() {
+  auto& host = state();
+  if (host.outOfMemory) return;
+  host.outOfMemory = true;
+  const auto* f = fiber();
+  host.outOfMemoryAtStart = f != nullptr && f->running && !host.scriptWaited;
+}
 std::uint32_t now() { return state().time; }
 void setTime(std::uint32_t ms) { state().time = ms; }
 void advanceTime(std::uint32_t ms) { state().time += ms; }
@@ -197,6 +207,7 @@ void scriptWait(std::uint32_t ms) {
   sim::record(OpKind::scriptWait, ms);
   auto* f = sim::fiber();
   if (f != nullptr && f->running) {
+    sim::state().scriptWaited = true;
     sim::parkIfOutOfMemory(*f);
     f->waitStart = sim::state().time;
     f->waitMs = ms;

@@ -59,9 +59,15 @@ void clearTrace();
 void dropTrace(std::size_t count);
 // Operations recorded since the reset, dropped ones included.
 std::uint64_t recordedCount();
-// The host could not record an operation, or the script's start threw bad_alloc: the script is
-// stopped for good (a script would retry the frame at once, for ever) and the run should end.
+// The host could not record an operation, or the script's start threw bad_alloc, or a driver
+// noted exhausted memory: the script is stopped at its next wait, for good (a script would retry
+// the frame at once, for ever), and the run should end.
 bool outOfMemory();
+// Memory ran out before the script's first wait: while it was starting (its first load).
+bool outOfMemoryAtStart();
+// For a driver that sees memory run out anywhere in the run (a new-handler), even where the
+// script catches the failure itself and would go on as if its file were empty.
+void noteOutOfMemory();
 
 std::uint32_t now();
 void setTime(std::uint32_t ms);

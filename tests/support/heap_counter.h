@@ -17,4 +17,10 @@ HeapUse heapInUse();
 // Allocations made through any form of operator new since the program started.
 std::size_t allocationCount();
 
+// From now on an allocation that would take the live heap past `bytes` fails as exhausted memory
+// does (the new-handler is called, then std::bad_alloc is thrown, or the nothrow forms answer
+// null), until clearHeapLimit. Off unless set.
+void setHeapLimit(std::int64_t bytes);
+void clearHeapLimit();
+
 }  // namespace corvantide::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "config/settings.h"
@@ -478,22 +480,57 @@ class Printer {
   std::unordered_map<NativeHash, std::string> byHash_;
 };
 
+// Exhausted memory anywhere in a run stops it: the plugin drops a failed frame and loads a file it
+// cannot hold as nothing, so without this a run short of memory would end as a success with a
+// trace of a file that loaded nothing. Noted, then failed as if there were no handler.
+void noteOutOfMemory() {
+  sim::noteOutOfMemory();
+  throw std::bad_alloc();
+}
+
+// The handler above for the length of a run; the one before it afterwards.
+class OutOfMemoryHandler {
+ public:
+  OutOfMemoryHandler() : previous_(std::set_new_handler(&noteOutOfMemory)) {}
+  ~OutOfMemoryHandler() { std::set_new_handler(previous_); }
+  OutOfMemoryHandler(const OutOfMemoryHandler&) = delete;
+  OutOfMemoryHandler& operator=(const OutOfMemoryHandler&) = delete;
+
+ private:
+  std::new_handler previous_;
+};
+
 }  // namespace
 
 std::optional<std::string> runScenario(const std::vector<Command>& commands, const Options& options,
                                        std::ostream& out) {
   sim::resetHost();
   sim::controls().recordQueries = true;
+  const OutOfMemoryHandler outOfMemoryHandler;
   std::optional<std::string> error;
+  // Room for the reason, taken before the run: when memory has run out, saying so needs none.
+  std::string reason;
+  reason.reserve(160);
+  const auto stopOutOfMemory = [&](std::string_view text, std::uint64_t frame) {
+    if (!error) error.emplace(std::move(reason));
+    error->assign(text);
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, frame).ptr;
+    error->append(" at frame ").append(number, end).append("; the run stops here");
+  };
   try {
     sim::registerScript(&scriptMain);
     Printer printer(out, options);
     const auto step = [&] {
       sim::stepFrame();
       printer.flush();
-      if (sim::outOfMemory())
-        error = "out of memory in the simulated host at frame " +
-                std::to_string(sim::frameCount()) + "; the run stops here";
+      if (sim::outOfMemoryAtStart())
+        stopOutOfMemory(
+            "out of memory while the script was starting (its first load of "
+            "Corvantide.ini)",
+            sim::frameCount());
+      else if (sim::outOfMemory())
+        stopOutOfMemory("out of memory in the simulated game", sim::frameCount());
       else if (!out)
         error = "the output cannot be written; the run stops here";
       return !error;
@@ -554,7 +591,7 @@ std::optional<std::string> runScenario(const std::vector<Command>& commands, con
     printer.finish();
   } catch (const std::bad_alloc&) {
     sim::unregisterScript();
-    error = "out of memory; the run stops here";
+    stopOutOfMemory("out of memory in the simulator", sim::frameCount());
   }
   if (!error && !out) error = "the output cannot be written";
   return error;

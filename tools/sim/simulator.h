@@ -15,8 +15,9 @@ struct Options {
 };
 
 // Runs `commands` in the current working folder, writing the trace to `out`. Returns why the run
-// stopped early, if it did: a write-ini or delete-ini that failed, memory exhausted in the host,
-// or output that cannot be written. The trace up to that point is printed all the same.
+// stopped early, if it did: a write-ini or delete-ini that failed, memory exhausted anywhere in
+// the run (the plugin's own failed allocations included: the script is stopped for good), or
+// output that cannot be written. The trace up to that point is printed all the same.
 std::optional<std::string> runScenario(const std::vector<Command>& commands, const Options& options,
                                        std::ostream& out);
 
