@@ -104,7 +104,9 @@ std::uint32_t keyNameToVirtualKey(std::string_view name) {
 }
 
 std::string keyCodeName(std::uint32_t code) {
-  if (code >= 0x70 && code <= 0x7B) return "F" + std::to_string(code - 0x70 + 1);
+  static constexpr std::string_view functionKeys[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                      "F7", "F8", "F9", "F10", "F11", "F12"};
+  if (code >= 0x70 && code <= 0x7B) return std::string(functionKeys[code - 0x70]);
   if ((code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5A))
     return std::string(1, static_cast<char>(code));
   return {};
