@@ -64,13 +64,12 @@ ListOutcome runCallList(const PreparedList& list) {
     if (call.fillsCells) [[unlikely]] {
       pushWithCells(argument, end, context);
     } else {
+      // Indexed by SlotSource; a fixed slot's value is its own. A select rather than a switch:
+      // lists mix the sources at random, which a jump mispredicts.
+      const std::uint64_t contextValues[] = {0, context.ped, context.player, context.vehicle};
       for (; argument != end; ++argument) {
-        switch (argument->source) {
-          case SlotSource::fixed: host::nativePush64(argument->value); break;
-          case SlotSource::ped: host::nativePush64(context.ped); break;
-          case SlotSource::player: host::nativePush64(context.player); break;
-          case SlotSource::vehicle: host::nativePush64(context.vehicle); break;
-        }
+        const auto source = static_cast<std::size_t>(argument->source);
+        host::nativePush64(source == 0 ? argument->value : contextValues[source]);
       }
     }
     if (call.stops) {  // begun, never invoked; the rest is dropped

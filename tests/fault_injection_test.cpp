@@ -22,16 +22,10 @@
 #include "runtime/script.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/heap_counter.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANTIDE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANTIDE_TEST_ASAN 1
-#endif
-#endif
 #ifdef CORVANTIDE_TEST_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif

@@ -12,17 +12,10 @@
 
 #include "platform/sim/sim_host.h"
 #include "tests/support/heap_counter.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sim/scenario.h"
 #include "tools/sim/simulator.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANTIDE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANTIDE_TEST_ASAN 1
-#endif
-#endif
 
 namespace corvantide::simtool {
 namespace {
