@@ -3,6 +3,7 @@
 # their exit code and message at once.
 # Run as: cmake -DSIM=... -DWINE_RUN=... -DEXPECTED=... -DWORK_DIR=... -P check_sim.cmake
 #         (WINEPREFIX set in the environment)
+include(${CMAKE_CURRENT_LIST_DIR}/crlf_lines.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/default")
 execute_process(COMMAND "${WINE_RUN}" "${SIM}" WORKING_DIRECTORY "${WORK_DIR}/default"
@@ -10,20 +11,7 @@ execute_process(COMMAND "${WINE_RUN}" "${SIM}" WORKING_DIRECTORY "${WORK_DIR}/de
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the default scenario exited with ${status}: ${errors}")
 endif()
-# Byte by byte: every line ends in CR LF.
-file(READ "${WORK_DIR}/default.txt" bytes HEX)
-string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${bytes}")
-set(previous "")
-set(line_ends 0)
-foreach(byte IN LISTS bytes)
-  if(byte STREQUAL "0a")
-    if(NOT previous STREQUAL "0d")
-      message(FATAL_ERROR "the simulator's output must have CR LF line ends")
-    endif()
-    math(EXPR line_ends "${line_ends} + 1")
-  endif()
-  set(previous ${byte})
-endforeach()
+crlf_lines("${WORK_DIR}/default.txt" "the simulator's output" line_ends)
 if(line_ends LESS 10)
   message(FATAL_ERROR "the default scenario printed only ${line_ends} lines")
 endif()
