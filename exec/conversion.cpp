@@ -265,13 +265,7 @@ SlotConversion convertArgument(std::string_view text, ParamType type,
                                const PlayerContext& context) {
   const auto converted = convertArgument(text, type);
   if (converted.error) return {0, converted.error};
-  switch (converted.source) {
-    case SlotSource::ped: return {context.ped, std::nullopt};
-    case SlotSource::player: return {context.player, std::nullopt};
-    case SlotSource::vehicle: return {context.vehicle, std::nullopt};
-    case SlotSource::fixed: break;
-  }
-  return {converted.value, std::nullopt};
+  return {slotFor(converted.source, converted.value, context), std::nullopt};
 }
 
 }  // namespace corvantide

@@ -63,6 +63,14 @@ struct ArgumentSlot {
   std::optional<ConversionError> error;
 };
 
+// The slot a source gives for one call: `value` when fixed, else the context value it names.
+// Indexed rather than switched: the executor calls it for every argument it pushes, and lists mix
+// the sources at random, which a jump mispredicts.
+inline std::uint64_t slotFor(SlotSource source, std::uint64_t value, const PlayerContext& context) {
+  const std::uint64_t values[] = {value, context.ped, context.player, context.vehicle};
+  return values[static_cast<std::size_t>(source)];
+}
+
 // The conversion rule: a non-text argument to what its slot is made of, or the error when the
 // text cannot be converted. `type` must not be CHAR (text needs a stable copy).
 ArgumentSlot convertArgument(std::string_view text, ParamType type);

@@ -36,13 +36,7 @@ PlayerContext fetchPlayerContext() {
 [[gnu::noinline]] void pushWithCells(const PreparedArgument* argument, const PreparedArgument* end,
                                      const PlayerContext& context) {
   for (; argument != end; ++argument) {
-    std::uint64_t slot = argument->value;
-    switch (argument->source) {
-      case SlotSource::fixed: break;
-      case SlotSource::ped: slot = context.ped; break;
-      case SlotSource::player: slot = context.player; break;
-      case SlotSource::vehicle: slot = context.vehicle; break;
-    }
+    auto slot = slotFor(argument->source, argument->value, context);
     if (argument->cell != PreparedArgument::noCell) slot = fillOutCell(argument->cell, slot);
     host::nativePush64(slot);
   }
@@ -64,13 +58,8 @@ ListOutcome runCallList(const PreparedList& list) {
     if (call.fillsCells) [[unlikely]] {
       pushWithCells(argument, end, context);
     } else {
-      // Indexed by SlotSource; a fixed slot's value is its own. A select rather than a switch:
-      // lists mix the sources at random, which a jump mispredicts.
-      const std::uint64_t contextValues[] = {0, context.ped, context.player, context.vehicle};
-      for (; argument != end; ++argument) {
-        const auto source = static_cast<std::size_t>(argument->source);
-        host::nativePush64(source == 0 ? argument->value : contextValues[source]);
-      }
+      for (; argument != end; ++argument)
+        host::nativePush64(slotFor(argument->source, argument->value, context));
     }
     if (call.stops) {  // begun, never invoked; the rest is dropped
       outcome.failure = CallFailure{index, call.pushCount, call.error};

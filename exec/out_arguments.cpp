@@ -49,13 +49,7 @@ OutArgumentConversion convertOutArgument(std::string_view text, Pointee pointee)
 }
 
 std::uint32_t cellValue(const CellFill& fill, const PlayerContext& context) {
-  switch (fill.source) {
-    case SlotSource::ped: return context.ped;
-    case SlotSource::player: return context.player;
-    case SlotSource::vehicle: return context.vehicle;
-    case SlotSource::fixed:
-    default: return fill.value;
-  }
+  return static_cast<std::uint32_t>(slotFor(fill.source, fill.value, context));
 }
 
 std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot) {
