@@ -13,13 +13,13 @@
 
 #include "bench/bench_support.h"
 #include "config/default_file.h"
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "exec/conversion.h"
 #include "exec/executor.h"
 #include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "runtime/host.h"
+#include "host/host.h"
 #include "runtime/plugin_state.h"
 #include "tests/support/heap_counter.h"
 

@@ -14,7 +14,7 @@
 #include "bench/bench_support.h"
 #include "config/config_file.h"
 #include "config/default_file.h"
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"

@@ -1,10 +1,10 @@
 // The host seam bound to a host whose operations do nothing, for the benchmarks: native calls
 // cost only the call itself, so a measured figure is the plugin's own work. File operations are
-// the real POSIX ones (platform/sim/posix_files.h).
+// the real POSIX ones (platform/sim/host_files.h).
 #include <cstdint>
 
-#include "platform/sim/posix_files.h"
-#include "runtime/host.h"
+#include "platform/sim/host_files.h"
+#include "host/host.h"
 
 namespace corvantide::host {
 
@@ -28,7 +28,7 @@ std::int16_t keyScan(char c) {
 std::uint32_t tickCount() { return 0; }
 
 const std::string configPath = "./Corvantide.ini";
-FileState fileState(const char* path) { return posix::fileState(path); }
-bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
+FileState fileState(const char* path) { return hostfiles::fileState(path); }
+bool renameNoReplace(const char* from, const char* to) { return hostfiles::renameNoReplace(from, to); }
 
 }  // namespace corvantide::host

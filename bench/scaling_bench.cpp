@@ -12,7 +12,7 @@
 #include "bench/bench_support.h"
 #include "config/config_file.h"
 #include "config/default_file.h"
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "natives/catalogue.h"
 
 namespace corvantide::bench {

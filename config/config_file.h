@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide {
 

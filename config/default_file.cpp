@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "config/config_file.h"
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide {
 

@@ -1,7 +1,7 @@
 #include "config/settings.h"
 
 #include "config/text.h"
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide {
 

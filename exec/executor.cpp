@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "exec/out_arguments.h"
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide {
 

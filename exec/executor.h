@@ -8,7 +8,7 @@
 #include "exec/conversion.h"
 #include "exec/prepared.h"
 #include "natives/call_sections.h"
-#include "runtime/fixed_natives.h"
+#include "host/fixed_natives.h"
 
 namespace corvantide {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exec/executor.h"
-#include "runtime/host.h"
+#include "host/host.h"
 #include "runtime/messages.h"
 #include "runtime/plugin_state.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/messages.h"
 
-#include "runtime/fixed_natives.h"
-#include "runtime/host.h"
+#include "host/fixed_natives.h"
+#include "host/host.h"
 
 namespace corvantide {
 

@@ -1,6 +1,6 @@
 #include "runtime/plugin_state.h"
 
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "runtime/buttons.h"
 

@@ -1,10 +1,10 @@
 #include "runtime/script.h"
 
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "runtime/buttons.h"
-#include "runtime/host.h"
+#include "host/host.h"
 #include "runtime/messages.h"
 #include "runtime/plugin_state.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "config/text.h"
 #include "natives/call_sections.h"

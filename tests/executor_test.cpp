@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvantide {

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "config/default_file.h"
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "fuzz/checks/config_check.h"

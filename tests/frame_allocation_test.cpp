@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "exec/executor.h"
 #include "natives/call_sections.h"
-#include "platform/sim/posix_files.h"
-#include "runtime/host.h"
+#include "platform/sim/host_files.h"
+#include "host/host.h"
 #include "tests/support/heap_counter.h"
 
 namespace corvantide {
@@ -39,8 +39,8 @@ std::int16_t asyncKeyState(std::uint32_t) { return 0; }
 std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
 std::uint32_t tickCount() { return 0; }
 const std::string configPath = "./Corvantide.ini";
-FileState fileState(const char* path) { return posix::fileState(path); }
-bool renameNoReplace(const char* from, const char* to) { return posix::renameNoReplace(from, to); }
+FileState fileState(const char* path) { return hostfiles::fileState(path); }
+bool renameNoReplace(const char* from, const char* to) { return hostfiles::renameNoReplace(from, to); }
 }  // namespace host
 
 namespace {

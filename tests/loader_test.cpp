@@ -1,4 +1,4 @@
-#include "config/loader.h"
+#include "runtime/loader.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "config/default_file.h"
 #include "exec/executor.h"
 #include "exec/prepared.h"
-#include "runtime/host.h"
+#include "host/host.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvantide {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "exec/out_arguments.h"

@@ -8,8 +8,8 @@
 #include "exec/out_arguments.h"
 #include "natives/catalogue.h"
 #include "platform/sim/fiber.h"
-#include "platform/sim/posix_files.h"
-#include "runtime/host.h"
+#include "platform/sim/host_files.h"
+#include "host/host.h"
 
 namespace corvantide::sim {
 
@@ -283,14 +283,14 @@ std::uint32_t tickCount() {
 const std::string configPath = "./Corvantide.ini";
 
 FileState fileState(const char* path) {
-  const auto result = posix::fileState(path);
+  const auto result = hostfiles::fileState(path);
   if (sim::state().controls.recordQueries)
     sim::record(OpKind::fileState, 0, static_cast<std::uint64_t>(result));
   return result;
 }
 
 bool renameNoReplace(const char* from, const char* to) {
-  const bool renamed = posix::renameNoReplace(from, to);
+  const bool renamed = hostfiles::renameNoReplace(from, to);
   sim::record(OpKind::renameNoReplace, 0, renamed ? 1 : 0);
   return renamed;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide::win {
 

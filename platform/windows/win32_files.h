@@ -1,7 +1,7 @@
 #pragma once
 // The file operations of the host seam made with Win32 calls: the plugin's own binding uses them,
 // and so does the simulator when it is built for Windows.
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide::win32 {
 

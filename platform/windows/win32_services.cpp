@@ -4,7 +4,7 @@
 
 #include "platform/windows/win32.h"
 #include "platform/windows/win32_files.h"
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide::host {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "runtime/fixed_natives.h"
+#include "host/fixed_natives.h"
 
 namespace corvantide::test {
 

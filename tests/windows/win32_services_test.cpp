@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/windows/win32.h"
-#include "runtime/host.h"
+#include "host/host.h"
 #include "tests/windows/checks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "config/loader.h"
+#include "runtime/loader.h"
 #include "config/settings.h"
 #include "config/text.h"
 #include "exec/conversion.h"

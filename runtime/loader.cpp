@@ -1,4 +1,4 @@
-#include "config/loader.h"
+#include "runtime/loader.h"
 
 #include <new>
 
@@ -8,7 +8,7 @@
 #include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "runtime/host.h"
+#include "host/host.h"
 
 namespace corvantide {
 

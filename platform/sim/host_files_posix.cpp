@@ -1,5 +1,5 @@
-// File operations of the host seam on POSIX systems.
-#include "platform/sim/posix_files.h"
+// The file operations of platform/sim/host_files.h on POSIX systems.
+#include "platform/sim/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace corvantide::posix {
+namespace corvantide::hostfiles {
 
 host::FileState fileState(const char* path) {
   using host::FileState;
@@ -26,4 +26,4 @@ bool renameNoReplace(const char* from, const char* to) {
   return true;
 }
 
-}  // namespace corvantide::posix
+}  // namespace corvantide::hostfiles

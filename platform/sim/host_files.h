@@ -1,0 +1,12 @@
+#pragma once
+// The real file operations behind the host seam's fileState and renameNoReplace, for the hosts
+// that use the real files (the simulated host, the benchmarks' host, the allocation test's host).
+// One interface in both builds: POSIX calls on Linux, the plugin's own Win32 binding on Windows.
+#include "host/host.h"
+
+namespace corvantide::hostfiles {
+
+host::FileState fileState(const char* path);
+bool renameNoReplace(const char* from, const char* to);
+
+}  // namespace corvantide::hostfiles
