@@ -259,10 +259,11 @@ HashText readHashText(std::string_view text) {
     overflow |= result.value >> 60;  // a digit more would push bits out
     result.value = (result.value << 4) | static_cast<unsigned>(digit);
   }
-  if (i == digitsStart) return {0, HashTextStatus::noDigits};
-  if (overflow) return {0, HashTextStatus::outOfRange};
+  if (i == digitsStart) return {0, HashTextStatus::noDigits, i};
+  if (overflow) return {0, HashTextStatus::outOfRange, i};
   if (negative) result.value = 0 - result.value;
   result.status = HashTextStatus::ok;
+  result.end = i;
   return result;
 }
 

@@ -110,6 +110,7 @@ enum class HashTextStatus { ok, noDigits, outOfRange };
 struct HashText {
   NativeHash value = 0;
   HashTextStatus status = HashTextStatus::noDigits;
+  std::size_t end = 0;  // index of the first character not read (what follows is ignored)
 };
 // Reads a hash text: leading white space, optional sign ("-" negates modulo 2^64), optional
 // 0x/0X, hex digits up to the first other character.

@@ -177,23 +177,25 @@ TEST(ReadHashText, FollowsUnsignedBase16Rules) {
     const char* text;
     HashTextStatus status;
     NativeHash value;
+    std::size_t end;  // the first character not read
   } cases[] = {
-      {"0x11E019C8F43ACC8A", HashTextStatus::ok, 0x11E019C8F43ACC8A},
-      {"11e019c8f43acc8a", HashTextStatus::ok, 0x11E019C8F43ACC8A},
-      {"0X1f; remark", HashTextStatus::ok, 0x1F},
-      {" \t\v+0x10", HashTextStatus::ok, 0x10},
-      {"-0x2", HashTextStatus::ok, 0xFFFFFFFFFFFFFFFE},
-      {"0x", HashTextStatus::ok, 0},
-      {"x1", HashTextStatus::noDigits, 0},
-      {"", HashTextStatus::noDigits, 0},
-      {"-", HashTextStatus::noDigits, 0},
-      {"FFFFFFFFFFFFFFFF", HashTextStatus::ok, 0xFFFFFFFFFFFFFFFF},
-      {"10000000000000000", HashTextStatus::outOfRange, 0},
-      {"000000000000000000001", HashTextStatus::ok, 1},
+      {"0x11E019C8F43ACC8A", HashTextStatus::ok, 0x11E019C8F43ACC8A, 18},
+      {"11e019c8f43acc8a", HashTextStatus::ok, 0x11E019C8F43ACC8A, 16},
+      {"0X1f; remark", HashTextStatus::ok, 0x1F, 4},
+      {" \t\v+0x10", HashTextStatus::ok, 0x10, 8},
+      {"-0x2", HashTextStatus::ok, 0xFFFFFFFFFFFFFFFE, 4},
+      {"0x", HashTextStatus::ok, 0, 1},
+      {"x1", HashTextStatus::noDigits, 0, 0},
+      {"", HashTextStatus::noDigits, 0, 0},
+      {"-", HashTextStatus::noDigits, 0, 1},
+      {"FFFFFFFFFFFFFFFF", HashTextStatus::ok, 0xFFFFFFFFFFFFFFFF, 16},
+      {"10000000000000000", HashTextStatus::outOfRange, 0, 17},
+      {"000000000000000000001", HashTextStatus::ok, 1, 21},
   };
   for (const auto& c : cases) {
     const auto read = readHashText(c.text);
     EXPECT_EQ(read.status, c.status) << c.text;
+    EXPECT_EQ(read.end, c.end) << c.text;
     if (c.status == HashTextStatus::ok) {
       EXPECT_EQ(read.value, c.value) << c.text;
     }

@@ -136,6 +136,10 @@ std::optional<std::string> checkHashText(std::string_view text) {
                                             : read.status == HashTextStatus::noDigits
                                                 ? ReadStatus::invalid
                                                 : ReadStatus::outOfRange};
+  // Where the reading stopped is what the checker shows as the ignored rest of a hash.
+  if (read.status == HashTextStatus::ok && read.end != static_cast<std::size_t>(end - z.c_str()))
+    return "readHashText(" + z + ") stops at " + std::to_string(read.end) + ", strtoull at " +
+           std::to_string(end - z.c_str());
   return compare("readHashText", text, expected, got, equal);
 }
 
