@@ -1,12 +1,12 @@
 // The file operations of platform/sim/host_files.h on POSIX systems.
-#include "platform/sim/host_files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/sim/host_files.h"
 
 namespace corvantide::hostfiles {
 
@@ -24,6 +24,21 @@ bool renameNoReplace(const char* from, const char* to) {
   if (::link(from, to) != 0) return false;
   ::unlink(from);
   return true;
+}
+
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+std::optional<host::FileStamp> fileStamp(const char* path) {
+  struct stat info {};
+  if (::stat(path, &info) != 0) return std::nullopt;
+  return host::FileStamp{static_cast<std::uint64_t>(info.st_size),
+                         static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+                             static_cast<std::uint64_t>(info.st_mtim.tv_nsec)};
 }
 
 }  // namespace corvantide::hostfiles

@@ -4,14 +4,16 @@
 #include <optional>
 #include <unordered_map>
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "config/text.h"
 #include "exec/conversion.h"
 #include "exec/out_arguments.h"
+#include "exec/prepared.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
+#include "runtime/load_record.h"
+#include "runtime/loader.h"
 #include "tools/check/checker.h"
 #include "tools/check/messages.h"
 #include "tools/check/suggestions.h"
@@ -21,12 +23,20 @@ namespace corvantide::check {
 
 namespace {
 
-// Lines that a player writes as remarks. The plugin has no remark syntax: such a line is skipped
-// because it is nothing else, which is what its writer wants, so it gets no diagnostic.
-bool looksLikeRemark(std::string_view trimmed) {
-  return trimmed.starts_with(';') || trimmed.starts_with('#') || trimmed.starts_with("//");
+// The checker's severity of a message the plugin's own words give.
+Severity severityOf(Level level) {
+  return level == Level::note      ? Severity::note
+         : level == Level::warning ? Severity::warning
+                                   : Severity::error;
 }
 
+// A key of [Settings] the plugin reads: modactivatekey and the four switches.
+bool isSettingKind(SettingsLineKind kind) {
+  return kind >= SettingsLineKind::modActivateKey && kind <= SettingsLineKind::reloadOnSave;
+}
+
+// Lines that a player writes as remarks. The plugin has no remark syntax: such a line is skipped
+// because it is nothing else, which is what its writer wants, so it gets no diagnostic.
 struct CatalogueEntry {
   std::size_t line = 0;
   std::size_t column = 1;  // of the name
@@ -133,15 +143,21 @@ class Checker {
   void load() {
     emptyConfiguration();
     settings = Settings{};
+    beginLoadRecord(LoadReason::first, 0);
     const auto key = resolveKeyName(readSettings(text_));
     summary_.keyCode = virtualKeyOf(key);
     summary_.keyFromLayout = key.usedLayout;
     summary_.startsEnabled = settings.defaultEnabled;
     readNativeCatalogue(text_);
-    readCallSections(text_);
+    RecordingObserver observer(text_);
+    readCallSections(text_, &observer);
+    prepareCallLists();
+    recordPreparedLists(text_);
     summary_.natives = names.size();
-    forEachCallList(
-        [&](ListId id, const CallList& list) { summary_.calls[listIndex(id)] = list.size(); });
+    for (std::size_t index = 0; index < callListCount; ++index) {
+      summary_.calls[index] = loadRecord.lists[index].willRun;
+      summary_.setAside[index] = loadRecord.lists[index].setAside;
+    }
     forEachLine(text_, [&](std::string_view) { ++summary_.lines; });
   }
 
@@ -414,7 +430,13 @@ class Checker {
                   "plugin ignores the settings under this one");
         return;
       case SettingsLineKind::modActivateKey: checkKeyName(number, line, parsed); return;
-      case SettingsLineKind::defaultEnabled: checkEnabledValue(number, line, parsed.value); return;
+      case SettingsLineKind::defaultEnabled:
+      case SettingsLineKind::writeLog:
+      case SettingsLineKind::showNotices:
+      case SettingsLineKind::reloadOnSave:
+        if (auto message = switchValueMessage(parsed.kind, line, parsed.value))
+          add(severityOf(message->level), number, line, message->at, std::move(message->text));
+        return;
       case SettingsLineKind::unknownKey: checkUnknownKey(number, line, parsed.key); return;
       case SettingsLineKind::noEquals:
         if (trimmed.empty() || looksLikeRemark(trimmed) ||
@@ -427,9 +449,7 @@ class Checker {
         break;
       case SettingsLineKind::outsideSettings: {
         const auto asSetting = parseSettingsLine(line, true);
-        if (asSetting.kind != SettingsLineKind::modActivateKey &&
-            asSetting.kind != SettingsLineKind::defaultEnabled)
-          break;
+        if (!isSettingKind(asSetting.kind)) break;
         add(Severity::warning, number, line, asSetting.key,
             tools::escaped(asSetting.key) + " is not in a [Settings] section (it stands " +
                 where(walked) +
@@ -491,49 +511,8 @@ class Checker {
   }
 
   void checkKeyName(std::size_t number, std::string_view line, const SettingsLine& parsed) {
-    const auto value = parsed.value;
-    if (value.empty()) {
-      const auto afterEquals = trimBlanks(line.substr(line.find('=') + 1));
-      add(Severity::warning, number, line, afterEquals,
-          afterEquals.starts_with(';')
-              ? "the \";\" starts a remark, so the key name is empty and the on/off key is F5"
-              : "the key name is empty, so the on/off key is F5");
-      return;
-    }
-    if (readKeyName(value)) return;
-    std::string hint = "use F1 to F12 (with a capital F), one letter or one digit";
-    std::string compact;
-    for (const char c : value)
-      if (!isCSpace(c)) compact.push_back(c);
-    if (compact.size() >= 2 && compact[0] == 'f' &&
-        compact.find_first_not_of("0123456789", 1) == std::string::npos)
-      hint = "function keys are written with a capital F: F" + compact.substr(1);
-    else if (compact.size() >= 2 && compact[0] == 'F' &&
-             compact.find_first_not_of("0123456789", 1) == std::string::npos)
-      hint = "the function keys are F1 to F12, written without leading zeros";
-    add(Severity::warning, number, line, value,
-        inQuotes(value) + " is not a key name the plugin knows, so the on/off key is F5; " + hint);
-  }
-
-  void checkEnabledValue(std::size_t number, std::string_view line, std::string_view value) {
-    if (settingIsTrue(value) || equalsLowerCased(value, "false")) return;
-    const auto lower = lowerCased(value);
-    static constexpr std::string_view looksOn[] = {"1",       "yes",    "y", "on",
-                                                   "enabled", "enable", "t", "active"};
-    static constexpr std::string_view looksOff[] = {"0", "no", "n", "off", "disabled", "disable"};
-    const auto in = [&](const auto& words) {
-      return std::find(std::begin(words), std::end(words), lower) != std::end(words);
-    };
-    const auto at = value.empty() ? trimBlanks(line) : value;
-    if (in(looksOff)) {
-      add(Severity::note, number, line, at,
-          inQuotes(value) + " means off, as every value but \"true\" does");
-      return;
-    }
-    add(Severity::warning, number, line, at,
-        (value.empty() ? std::string("an empty value") : inQuotes(value)) +
-            " means off: only \"true\" (in any letter case) starts the plugin switched on" +
-            (in(looksOn) ? "; write true" : "; write true or false"));
+    if (auto message = keyNameMessage(line, parsed.value, resolveKeyName(parsed.value)))
+      add(severityOf(message->level), number, line, message->at, std::move(message->text));
   }
 
   void checkUnknownKey(std::size_t number, std::string_view line, std::string_view key) {
@@ -578,8 +557,7 @@ class Checker {
   }
 
   static bool isSettingLine(std::string_view line) {
-    const auto kind = parseSettingsLine(line, true).kind;
-    return kind == SettingsLineKind::modActivateKey || kind == SettingsLineKind::defaultEnabled;
+    return isSettingKind(parseSettingsLine(line, true).kind);
   }
 
   // A header meant as a call section that selects no list, and the call lines under it.
@@ -621,31 +599,10 @@ class Checker {
       return;
     }
     std::string reason;
-    const auto afterPrefix = trimmed.substr(std::min(trimmed.size(), std::size_t{11}));
     switch (header.kind) {
       case SectionKind::onceNoButton:
-        if (afterPrefix.empty() || afterPrefix.front() == ']')
-          reason = inQuotes(trimmed) + " has no button letter after \"[HASH_ONCE_\"";
-        else if (std::string_view("byxa").find(afterPrefix.front()) != std::string_view::npos)
-          reason = "the button letter " + inQuotes(afterPrefix.substr(0, 1)) +
-                   " must be upper case: write [HASH_ONCE_" +
-                   std::string(1, static_cast<char>(afterPrefix.front() - 32)) +
-                   tools::escaped(afterPrefix.substr(1));
-        else
-          reason = inQuotes(afterPrefix.substr(0, 1)) +
-                   " is no button: the buttons are B, Y, X "
-                   "and A, as in [HASH_ONCE_B1]";
-        break;
       case SectionKind::onceBadLevel:
-        reason = inQuotes(trimmed) +
-                 " has no usable level after its button letter: write a level "
-                 "from 1 to 10, as in [HASH_ONCE_" +
-                 std::string(1, buttonLetter(header.button)) + "1]";
-        break;
-      case SectionKind::once:
-        reason = "level " + std::to_string(header.level) + " of " + inQuotes(trimmed) +
-                 " is outside 1 to 10, so this section feeds no list";
-        break;
+      case SectionKind::once: reason = deadHeaderReason(trimmed, header); break;
       case SectionKind::loop:
       case SectionKind::none:
       default: {
@@ -716,12 +673,9 @@ class Checker {
                   tools::escaped(trimmed) + "(" +
                   tools::escaped(declaredParams(names.find(trimmed)->second)) +
                   ") with its arguments");
-        } else if (open == std::string_view::npos) {
-          add(Severity::error, number, line, trimmed,
-              "missing \"(\": the plugin skips this line; a call is written NAME(arguments)");
         } else {
-          add(Severity::error, number, columnOf(line, trimmed.substr(trimmed.size())),
-              "missing \")\": the plugin skips this line", number);
+          auto message = missingParenthesesMessage(trimmed);
+          add(severityOf(message.level), number, line, message.at, std::move(message.text));
         }
         return;
       }
@@ -750,11 +704,10 @@ class Checker {
   void checkUnknownName(std::size_t number, std::string_view line, std::string_view trimmed,
                         const CallLine& call) {
     if (call.name.empty()) {
-      add(Severity::error, number, line, trimmed,
-          "no native name before \"(\": the plugin skips this line");
+      add(Severity::error, number, line, trimmed, unknownNativeMessage(call.name));
       return;
     }
-    std::string message = "unknown native " + inQuotes(call.name) + ": the plugin skips this line";
+    std::string message = unknownNativeMessage(call.name);
     const auto literal = readHashText(call.name);
     if (call.name.starts_with("0x") || call.name.starts_with("0X")) {
       message += "; call lines name natives by name, not by hash";
@@ -786,15 +739,6 @@ class Checker {
                                       : std::string(trimBlanks(found->second.paramText));
   }
 
-  // What a conversion error costs in the list `target`.
-  static std::string runContext(ListId target) {
-    if (target.loop)
-      return "the call is never made, and the calls after it in [HASH_LOOP] are dropped every "
-             "frame";
-    return "the call is never made, and the calls after it in " + listName(target) +
-           " are dropped each time the list runs";
-  }
-
   void checkArguments(std::size_t number, std::string_view line, const CallLine& call,
                       ListId target) {
     const auto signature = signatures.find(call.hash);
@@ -805,17 +749,10 @@ class Checker {
     const auto declared = tools::escaped(declaredParams(call.hash));
     const auto name = tools::escaped(call.name);
     if (args.size() != params.size()) {
-      std::string message =
-          name + " takes " +
-          (params.empty()
-               ? std::string("no arguments")
-               : plural(params.size(), "argument", "arguments") + " (" + declared + ")") +
-          " but this line gives " + std::to_string(args.size()) + ": the plugin skips this call";
-      if (params.empty() && args.size() == 1 && args.front().empty())
-        message += "; write " + name + "() with nothing between the parentheses";
-      else if (std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); }))
-        message += " (an empty piece between commas counts as an argument)";
-      add(Severity::error, number, line, call.name, message);
+      add(Severity::error, number, line, call.name,
+          argumentCountMessage(
+              call.name, declaredParams(call.hash), params.size(), args.size(),
+              std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); })));
       return;
     }
     std::vector<std::string_view> declarations;
@@ -829,21 +766,20 @@ class Checker {
       const auto pointee = pointeeOf(signature->second, i);
       if (pointee != Pointee::none && isOutArgumentText(args[i]) && cells++ == maxOutCells) {
         add(Severity::error, number, line, args[i],
-            "argument " + std::to_string(i + 1) + " " + inQuotes(args[i]) + " of " + name +
-                " cannot be converted (\"" + tooManyOutArguments.what() +
-                "\"): " + runContext(target));
+            conversionMessage(i + 1, args[i], call.name, declaration, tooManyOutArguments, target));
         return;
       }
-      if (!checkArgument(number, line, name, i + 1, args[i], params[i], pointee, declaration,
+      if (!checkArgument(number, line, call.name, i + 1, args[i], params[i], pointee, declaration,
                          target))
         return;
     }
   }
 
   // Returns false when the call fails there (the later arguments are then never converted).
-  bool checkArgument(std::size_t number, std::string_view line, const std::string& name,
+  bool checkArgument(std::size_t number, std::string_view line, std::string_view rawName,
                      std::size_t position, std::string_view arg, ParamType type, Pointee pointee,
                      std::string_view declaration, ListId target) {
+    const auto name = tools::escaped(rawName);
     const auto what = "argument " + std::to_string(position) + " " + inQuotes(arg) + " of " + name;
     const auto param = declaration.empty() ? std::string("its parameter") : inQuotes(declaration);
     const bool pointer = declaration.find('*') != std::string_view::npos;
@@ -852,8 +788,7 @@ class Checker {
       const auto converted = convertOutArgument(arg, pointee);
       if (!converted.error) return true;
       add(Severity::error, number, line, arg,
-          what + " cannot be converted for " + param + " (\"" + converted.error->what() +
-              "\"): " + runContext(target) +
+          conversionMessage(position, arg, rawName, declaration, *converted.error, target) +
               (converted.error->place == ErrorPlace::outTakesNoValue ? outFormHint(arg, pointee)
                                                                      : std::string()));
       return false;
@@ -891,8 +826,8 @@ class Checker {
     }
     const auto converted = convertArgument(arg, type, PlayerContext{});
     if (converted.error) {
-      std::string message = what + " cannot be converted for " + param + " (\"" +
-                            converted.error->what() + "\"): " + runContext(target);
+      std::string message =
+          conversionMessage(position, arg, rawName, declaration, *converted.error, target);
       if (isContextWord(arg) && pointee != Pointee::handle)
         message +=
             "; ped, player and vehicle are keywords only for Entity, Ped, Player and "
