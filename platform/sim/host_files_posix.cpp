@@ -27,10 +27,18 @@ bool renameNoReplace(const char* from, const char* to) {
 }
 
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+  // Written over from the start and then cut to its new size, not truncated first: ext4 flushes a
+  // file truncated to zero and written again when it is closed, which costs milliseconds a load.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < size;) {
+    const auto got = ::write(fd, data + done, size - done);
+    written = got > 0;
+    if (written) done += static_cast<std::size_t>(got);
+  }
+  written = written && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  return ::close(fd) == 0 && written;
 }
 
 std::optional<host::FileStamp> fileStamp(const char* path) {

@@ -20,7 +20,8 @@ bool renameNoReplace(const char* from, const char* to) {
 }
 
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
-  const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  // Written over from the start and then cut to its new size (SetEndOfFile), as on POSIX.
+  const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool written = true;
@@ -31,6 +32,7 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
     data += chunk;
     size -= chunk;
   }
+  written = written && SetEndOfFile(file) != 0;
   return CloseHandle(file) != 0 && written;
 }
 
