@@ -13,6 +13,7 @@
 #include "config/default_file.h"
 #include "exec/out_arguments.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/check/suggestions.h"
 
 namespace corvantide::check {
 namespace {
