@@ -13,6 +13,7 @@
 #include "config/default_file.h"
 #include "exec/out_arguments.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/check/suggestions.h"
 
 namespace corvantide::check {
 namespace {
@@ -159,6 +160,12 @@ const Case cases[] = {
      {"2:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot be converted for \"int "
       "hour\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
       "[HASH_ONCE_X3] are dropped each time the list runs"}},
+    // A call line whose name begins like a remark gets no diagnostic, yet the plugin reads it
+    // and runs it: each line after it is still judged by its own prepared call.
+    {"RemarkShapedCallsKeepTheCallsAfterThemInStep",
+     "[HASH_LOOP]\n#X(1)\nADVANCE_CLOCK_TIME_TO(12, 0, 0)\nADVANCE_CLOCK_TIME_TO(noon, 0, 0)\n"
+     "[CAT]\n #X(int a)=0x5\n",
+     {"4:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot be converted"}},
 
     // --- Arguments the plugin ignores or reads differently ---
     {"TextForPedPlayerVehicleIsIgnored",
