@@ -13,6 +13,7 @@
 #include "config/default_file.h"
 #include "exec/out_arguments.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/check/suggestions.h"
 
 namespace corvantide::check {
 namespace {
@@ -159,6 +160,12 @@ const Case cases[] = {
      {"2:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot be converted for \"int "
       "hour\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
       "[HASH_ONCE_X3] are dropped each time the list runs"}},
+    // A call line whose name begins like a remark gets no diagnostic, yet the plugin reads it
+    // and runs it: each line after it is still judged by its own prepared call.
+    {"RemarkShapedCallsKeepTheCallsAfterThemInStep",
+     "[HASH_LOOP]\n#X(1)\nADVANCE_CLOCK_TIME_TO(12, 0, 0)\nADVANCE_CLOCK_TIME_TO(noon, 0, 0)\n"
+     "[CAT]\n #X(int a)=0x5\n",
+     {"4:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot be converted"}},
 
     // --- Arguments the plugin ignores or reads differently ---
     {"TextForPedPlayerVehicleIsIgnored",
@@ -382,15 +389,16 @@ const Case cases[] = {
       "6:1: warning: set again at line 7"}},
     {"UnknownSettings",
      "[Settings]\nModActivateKey=F6\ndefault_enabled=true\ncolour=red\n=F5\nmodactivatekey F9\n"
-     "; remark line\n CEIL(float value)=0x11E019C8F43ACC8A\n",
-     {"2:1: warning: unknown setting \"ModActivateKey\": the plugin knows only modactivatekey "
-      "and defaultenabled and skips this line; keys are lower case, in one word: did you mean "
-      "modactivatekey?",
+     "; remark line\n CEIL(float value)=0x11E019C8F43ACC8A\nReload_On_Save=true\n",
+     {"2:1: warning: unknown setting \"ModActivateKey\": the plugin knows only modactivatekey, "
+      "defaultenabled, writelog, shownotices and reloadonsave and skips this line; keys are "
+      "lower case, in one word: did you mean modactivatekey?",
       "3:1: warning: did you mean defaultenabled?",
-      "4:1: warning: unknown setting \"colour\": the plugin knows only modactivatekey and "
-      "defaultenabled and skips this line",
+      "4:1: warning: unknown setting \"colour\": the plugin knows only modactivatekey, "
+      "defaultenabled, writelog, shownotices and reloadonsave and skips this line",
       "5:1: warning: this line has no key before \"=\"",
-      "6:1: warning: this line of [Settings] has no \"=\": the plugin skips it"}},
+      "6:1: warning: this line of [Settings] has no \"=\": the plugin skips it",
+      "9:1: warning: did you mean reloadonsave?"}},
 
     // --- The file's bytes ---
     {"ByteOrderMarkHidesTheFirstHeader",

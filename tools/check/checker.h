@@ -1,6 +1,9 @@
 #pragma once
 // corvantide-check: reads a configuration file with the plugin's own readers and says, line by
-// line, what the plugin will skip or do differently from what the line seems to ask for.
+// line, what the plugin will skip or do differently from what the line seems to ask for. This is
+// what the command line and the tests use: a report's parts, the check, the report's lines, the
+// command. How a check is made: rules.h (its parts, one file each) and diagnostics.h (the order
+// of the report).
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,8 @@
 #include "natives/call_sections.h"
 
 namespace corvantide::check {
+
+// --- A report: diagnostics, the repeats left unshown, a summary ---
 
 enum class Severity : std::uint8_t { note, warning, error };
 const char* severityName(Severity severity);
@@ -64,6 +69,8 @@ class ReportSink {
   virtual void summary(const Summary& summary) = 0;
 };
 
+// --- The check ---
+
 // Checks a whole file text, handing the report to `sink` as it goes. Loads it into the plugin's
 // tables on the way (they are emptied first), as the loader does, but never touches any file.
 // `shown` is how many diagnostics of one kind in one list are shown before the rest are counted.
@@ -78,9 +85,7 @@ struct Report {
 // The same, the report collected in memory (for tests and small files).
 Report checkText(std::string_view text, std::size_t shown = shownPerKind);
 
-// The edit distance of two texts (insertions, deletions, substitutions and swaps of neighbours
-// cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.
-std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit);
+// --- Writing the report ---
 
 // 0 when there is no error and no warning, 1 for warnings only, 2 for any error.
 int exitStatus(const Summary& summary);
@@ -100,6 +105,8 @@ std::string jsonLine(std::string_view fileName, const Summary& summary);
 // A whole collected report in either form.
 std::string formatText(std::string_view fileName, const Report& report);
 std::string formatJson(std::string_view fileName, const Report& report);
+
+// --- The command ---
 
 // The command: corvantide-check [--json] [FILE | -]. Returns the exit status.
 // "-" reads `in` (standard input). The report is written as it is made; a report that cannot be

@@ -47,6 +47,10 @@ class NameSuggester {
   bool exhausted_ = false;
 };
 
+// The edit distance of two texts (insertions, deletions, substitutions and swaps of neighbours
+// cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.
+std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit);
+
 // "; did you mean A, B or C?" for the options, or nothing for none.
 std::string didYouMean(const std::vector<std::string>& options);
 

@@ -1,0 +1,148 @@
+// The file as a whole: how the plugin loads it, its encoding, bytes that are no text, and the
+// line ends; and what a line is, for every part.
+#include <algorithm>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "exec/prepared.h"
+#include "runtime/load_record.h"
+#include "runtime/loader.h"
+#include "tools/check/messages.h"
+#include "tools/check/rules.h"
+
+namespace corvantide::check {
+
+void loadAsThePlugin(Check& check) {
+  auto& summary = check.summary;
+  emptyConfiguration();
+  settings = Settings{};
+  beginLoadRecord(LoadReason::first, 0);
+  const auto key = resolveKeyName(readSettings(check.text));
+  summary.keyCode = virtualKeyOf(key);
+  summary.keyFromLayout = key.usedLayout;
+  summary.startsEnabled = settings.defaultEnabled;
+  readNativeCatalogue(check.text);
+  RecordingObserver observer(check.text);
+  readCallSections(check.text, &observer);
+  prepareCallLists();  // what the call line rules report
+  recordPreparedLists(check.text);
+  summary.natives = names.size();
+  // The counts are the plugin's own record of this load: calls that will run, lines set aside.
+  for (std::size_t index = 0; index < callListCount; ++index) {
+    summary.calls[index] = loadRecord.lists[index].willRun;
+    summary.setAside[index] = loadRecord.lists[index].setAside;
+  }
+  forEachLine(check.text, [&](std::string_view) { ++summary.lines; });
+}
+
+bool checkEncoding(Check& check) {
+  const auto text = check.text;
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    check.diagnostics.add(
+        Severity::error, 1, 1,
+        "the file is saved as UTF-16 (Unicode): the plugin reads plain 8-bit text and finds "
+        "nothing it can use; save it as ANSI or as UTF-8 without byte-order mark",
+        1);
+    return false;
+  }
+  if (!text.starts_with("\xEF\xBB\xBF")) return true;
+  std::string message =
+      "the file begins with a UTF-8 byte-order mark, which the plugin does not skip: it reads "
+      "those three bytes as the start of line 1";
+  std::string_view first = text.substr(3);
+  first = first.substr(0, first.find('\n'));
+  if (first.starts_with('[')) {
+    const auto header = trimBlanks(first.substr(0, first.find(']') + 1));
+    message += ", so " + inQuotes(header) +
+               " there is no header to it and the lines under it belong to no section";
+  }
+  check.diagnostics.add(Severity::warning, 1, 1,
+                        message + "; save the file as ANSI or as UTF-8 without byte-order mark", 1);
+  return true;
+}
+
+namespace {
+
+// A control byte no text editor writes (tab, line ends, vertical tab and form feed are written).
+bool isStrayControl(unsigned char byte) {
+  if (byte >= 0x20 && byte != 0x7F) return false;
+  return byte != '\t' && byte != '\n' && byte != '\r' && byte != '\v' && byte != '\f';
+}
+
+}  // namespace
+
+bool checkBytes(Check& check) {
+  const auto text = check.text;
+  std::size_t nuls = 0;
+  std::size_t controls = 0;
+  std::size_t firstAt = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!isStrayControl(byte)) continue;
+    if (byte == 0) ++nuls;
+    ++controls;
+    if (firstAt == std::string_view::npos && byte == 0) firstAt = i;
+  }
+  // Typed text has next to no control bytes; random bytes have about one in nine.
+  const bool notText = controls > 0 && controls >= text.size() / 20;
+  if (!notText && nuls == 0) return true;
+  if (firstAt == std::string_view::npos)
+    for (firstAt = 0; firstAt < text.size(); ++firstAt)
+      if (isStrayControl(static_cast<unsigned char>(text[firstAt]))) break;
+  const auto before = text.substr(0, firstAt);
+  const std::size_t line =
+      static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+  const auto lineStart = before.rfind('\n');
+  const std::size_t column =
+      firstAt - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  if (notText) {
+    check.diagnostics.add(
+        Severity::error, line, column,
+        "this is not a text file: " + plural(controls, "byte", "bytes") + " of its " +
+            std::to_string(text.size()) + " are NUL or other control bytes (" +
+            plural(nuls, "NUL byte", "NUL bytes") +
+            "; the first here); a file damaged by a crash can hold nothing but NUL bytes. The "
+            "plugin finds nothing it can use in it: rename it and start the game to have the "
+            "default file written, or put back your copy",
+        line);
+    return false;
+  }
+  check.diagnostics.add(
+      Severity::error, line, column,
+      "the file holds " + plural(nuls, "NUL byte", "NUL bytes") +
+          " (the first here), which no text editor writes: was it damaged by a crash? The "
+          "plugin reads them as characters of the line they stand in; remove them",
+      line);
+  return true;
+}
+
+void checkLineEnd(Check& check, const WalkedLine& walked) {
+  const auto line = walked.line;
+  if (const auto cr = line.find('\r'); cr != std::string_view::npos)
+    check.diagnostics.add(
+        Severity::warning, walked.number, columnOf(line, line.substr(cr)),
+        "a carriage return without a line feed after it: the plugin does not end a line there, "
+        "so the text on both sides of it is one line to it (was the file saved with old Mac "
+        "line ends?)",
+        walked.number);
+}
+
+bool isCatalogueEntry(const WalkedLine& walked) {
+  const auto kind = walked.catalogue.kind;
+  return kind == CatalogueLineKind::entry || kind == CatalogueLineKind::badHash;
+}
+
+bool isSettingKind(SettingsLineKind kind) {
+  return kind >= SettingsLineKind::modActivateKey && kind <= SettingsLineKind::reloadOnSave;
+}
+
+bool isSettingLine(std::string_view line) {
+  return isSettingKind(parseSettingsLine(line, true).kind);
+}
+
+std::string where(const WalkedLine& walked) {
+  if (walked.sectionHeader.data() == nullptr) return "before the first section header";
+  return "in " + inQuotes(walked.sectionHeader);
+}
+
+}  // namespace corvantide::check

@@ -1,0 +1,151 @@
+#pragma once
+// The parts of one check, one file each, in the order the file's passes meet them: the file as a
+// whole (file_rules.cpp), the settings (settings_rules.cpp), the catalogue (catalogue_rules.cpp),
+// the section headers (section_rules.cpp) and the call lines (call_rules.cpp). check.cpp runs
+// them; what one part learns that another needs is kept in Check. Each rule adds what it finds to
+// check.diagnostics (diagnostics.h), which puts the report in order.
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "natives/file_walk.h"
+#include "runtime/words.h"
+#include "tools/check/checker.h"
+#include "tools/check/diagnostics.h"
+#include "tools/check/suggestions.h"
+
+namespace corvantide::check {
+
+// A catalogue entry as the catalogue pass met it.
+struct CatalogueEntry {
+  std::size_t line = 0;
+  std::size_t column = 1;  // of the name
+  std::string_view name;
+  std::string_view paramText;
+  NativeHash hash = 0;
+};
+
+// A modactivatekey or defaultenabled line, as the settings pass reads it.
+struct SettingLine {
+  std::size_t line = 0;
+  std::string_view text;
+  std::string_view key;
+};
+
+// A header meant as a call section that selects no list, and the call lines under it.
+struct DeadSection {
+  bool active = false;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::string reason;
+  std::size_t lines = 0;
+};
+
+struct Check {
+  Check(std::string_view fileText, ReportSink& sink, std::size_t shown)
+      : text(fileText), diagnostics(sink, shown) {}
+
+  std::string_view text;
+  Diagnostics diagnostics;
+  Summary summary;  // all but the counts of diagnostics, which `diagnostics` keeps
+
+  // The catalogue pass: the entries in file order (the last for a name or a hash so far), and the
+  // entries whose hash cannot be read (line and column of the name).
+  std::unordered_map<std::string_view, CatalogueEntry> lastByName;
+  std::unordered_map<NativeHash, CatalogueEntry> lastByHash;
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> badHashLine;
+
+  // The settings pass: the lines of each setting, and how many the line pass has passed.
+  std::vector<SettingLine> keyLines;
+  std::vector<SettingLine> enabledLines;
+  std::size_t keySeen = 0;
+  std::size_t enabledSeen = 0;
+
+  // The call-section reader: the section that feeds no list, the line of each list's first
+  // header (by listIndex), and the call lines met in each list so far, which number its
+  // prepared calls.
+  DeadSection dead;
+  std::map<std::size_t, std::size_t> firstHeader;
+  std::array<std::size_t, callListCount> callsMet{};
+  NameSuggester suggester;
+};
+
+// The checker's severity of a message the plugin's own words give.
+inline Severity severityOf(Level level) {
+  return level == Level::note      ? Severity::note
+         : level == Level::warning ? Severity::warning
+                                   : Severity::error;
+}
+// Adds a message in the plugin's own words about line `number`; its kind is the place of the
+// call, as for every other diagnostic.
+inline void addWording(Check& check, std::size_t number, std::string_view line, Wording wording,
+                       Site site = Site::here()) {
+  check.diagnostics.add(severityOf(wording.level), number, line, wording.at,
+                        std::move(wording.text), site);
+}
+
+// --- The file as a whole (file_rules.cpp) ---
+
+// Loads the text into the plugin's tables and prepares the lists, as the loader does, and fills
+// the summary with what the plugin will have: the key, the state, the natives, the calls, the
+// lines.
+void loadAsThePlugin(Check& check);
+// Returns false when the file is UTF-16, where nothing else means anything.
+bool checkEncoding(Check& check);
+// Returns false when the file is not text at all: NUL bytes (a file damaged by a crash) or other
+// control bytes in numbers no text file has. A few NUL bytes in a text get one error.
+bool checkBytes(Check& check);
+// A line's own end: a lone carriage return.
+void checkLineEnd(Check& check, const WalkedLine& walked);
+
+// What a line is, for every part. Lines a player writes as remarks (looksLikeRemark, in the
+// plugin's words) get no diagnostic: the plugin has no remark syntax, so such a line is skipped
+// because it is nothing else.
+bool isCatalogueEntry(const WalkedLine& walked);
+// A key of [Settings] the plugin reads: modactivatekey and the four switches.
+bool isSettingKind(SettingsLineKind kind);
+// A line of a key the plugin reads, wherever it stands.
+bool isSettingLine(std::string_view line);
+// Where the line stands, for messages: "in "[HEADER]"" or before the first header.
+std::string where(const WalkedLine& walked);
+
+// --- The settings (settings_rules.cpp) ---
+
+// The catalogue pass notes every setting's line, so the line pass can tell a setting set again.
+void noteSettingLine(Check& check, const WalkedLine& walked);
+void checkSettingsLine(Check& check, const WalkedLine& walked);
+// After the other diagnostics of a line: a setting set again, or the key's layout.
+void finishSettingLine(Check& check, std::size_t number);
+
+// --- The catalogue (catalogue_rules.cpp) ---
+
+// One line of the catalogue pass: every entry-shaped line, whatever section it stands in.
+void checkCatalogueLine(Check& check, const WalkedLine& walked);
+// At the start of the line pass: a file without a catalogue.
+void checkCatalogueSize(Check& check);
+// The parameter text of the entry whose parameter list the plugin keeps for a hash.
+std::string declaredParams(const Check& check, NativeHash hash);
+
+// --- The section headers, and the lines outside call sections (section_rules.cpp) ---
+
+void checkSectionLine(Check& check, const WalkedLine& walked);
+// After the last line: the section still being read.
+void finishSections(Check& check);
+// The first line whose diagnostics may still change: that of a section still being read.
+std::size_t firstUnfinishedLine(const Check& check, std::size_t number);
+
+// --- The call lines (call_rules.cpp) ---
+
+// A line of a section that feeds a list.
+void checkCallLine(Check& check, const WalkedLine& walked);
+// After the last line: what the suggestions left out.
+void finishCalls(Check& check);
+
+}  // namespace corvantide::check
