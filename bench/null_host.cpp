@@ -3,8 +3,8 @@
 // the real POSIX ones (platform/sim/host_files.h).
 #include <cstdint>
 
-#include "platform/sim/host_files.h"
 #include "host/host.h"
+#include "platform/sim/host_files.h"
 
 namespace corvantide::host {
 
@@ -29,6 +29,12 @@ std::uint32_t tickCount() { return 0; }
 
 const std::string configPath = "./Corvantide.ini";
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
-bool renameNoReplace(const char* from, const char* to) { return hostfiles::renameNoReplace(from, to); }
+bool renameNoReplace(const char* from, const char* to) {
+  return hostfiles::renameNoReplace(from, to);
+}
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  return hostfiles::writeWholeFile(path, data, size);
+}
+std::optional<FileStamp> fileStamp(const char* path) { return hostfiles::fileStamp(path); }
 
 }  // namespace corvantide::host

@@ -39,18 +39,42 @@ SettingsLine parseSettingsLine(std::string_view line, bool inSettings) {
   value = value.substr(0, value.find(';'));  // the rest of the line is a remark
   result.key = trimSettingText(line.substr(0, equals));
   result.value = trimSettingText(value);
-  if (result.key == "modactivatekey")
+  result.kind = SettingsLineKind::unknownKey;
+  if (result.key == "modactivatekey") {
     result.kind = SettingsLineKind::modActivateKey;
-  else if (result.key == "defaultenabled")
-    result.kind = SettingsLineKind::defaultEnabled;
-  else
-    result.kind = SettingsLineKind::unknownKey;
+    return result;
+  }
+  for (std::size_t i = 0; i < switchKeyCount; ++i) {
+    const auto kind = static_cast<SettingsLineKind>(
+        static_cast<int>(SettingsLineKind::defaultEnabled) + static_cast<int>(i));
+    if (result.key == switchKeyName(kind)) result.kind = kind;
+  }
   return result;
 }
 
 bool settingIsTrue(std::string_view value) { return equalsLowerCased(value, "true"); }
 
-std::string readSettings(std::string_view fileText) {
+std::optional<bool> readSwitchValue(std::string_view value) {
+  if (settingIsTrue(value)) return true;
+  if (equalsLowerCased(value, "false")) return false;
+  return std::nullopt;
+}
+
+std::string_view switchKeyName(SettingsLineKind kind) {
+  switch (kind) {
+    case SettingsLineKind::defaultEnabled: return "defaultenabled";
+    case SettingsLineKind::writeLog: return "writelog";
+    case SettingsLineKind::showNotices: return "shownotices";
+    case SettingsLineKind::reloadOnSave: return "reloadonsave";
+    default: return {};
+  }
+}
+
+std::string readSettings(std::string_view fileText, SettingsRead* read) {
+  const Settings defaults;
+  settings.writeLog = defaults.writeLog;
+  settings.showNotices = defaults.showNotices;
+  settings.reloadOnSave = defaults.reloadOnSave;
   bool inSettings = false;
   std::string_view keyName;
   std::size_t pos = 0;
@@ -58,15 +82,33 @@ std::string readSettings(std::string_view fileText) {
     // Outside [Settings] only a header line matters: go straight to the next one.
     if (!inSettings && (pos = findLineStartingWith(fileText, pos, '[', false)) == fileText.size())
       break;
-    const auto parsed = parseSettingsLine(takeLine(fileText, pos), inSettings);
+    const auto line = takeLine(fileText, pos);
+    const auto parsed = parseSettingsLine(line, inSettings);
     switch (parsed.kind) {
       case SettingsLineKind::header: inSettings = parsed.opensSettings; break;
-      case SettingsLineKind::modActivateKey: keyName = parsed.value; break;
+      case SettingsLineKind::modActivateKey:
+        keyName = parsed.value;
+        if (read) read->keyName = {line, parsed.value};
+        break;
       case SettingsLineKind::defaultEnabled:
         settings.defaultEnabled = settingIsTrue(parsed.value);
         break;
+      case SettingsLineKind::writeLog:
+        settings.writeLog = readSwitchValue(parsed.value).value_or(defaults.writeLog);
+        break;
+      case SettingsLineKind::showNotices:
+        settings.showNotices = readSwitchValue(parsed.value).value_or(defaults.showNotices);
+        break;
+      case SettingsLineKind::reloadOnSave:
+        settings.reloadOnSave = readSwitchValue(parsed.value).value_or(defaults.reloadOnSave);
+        break;
       default: break;
     }
+    if (read && parsed.kind >= SettingsLineKind::defaultEnabled &&
+        parsed.kind <= SettingsLineKind::reloadOnSave)
+      read->switches[static_cast<std::size_t>(parsed.kind) -
+                     static_cast<std::size_t>(SettingsLineKind::defaultEnabled)] = {line,
+                                                                                    parsed.value};
   }
   return std::string(keyName);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The [Settings] section: the on/off key and whether the plugin starts switched on.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +12,9 @@ namespace corvantide {
 struct Settings {
   std::uint32_t modActivateKey = 0;  // Windows virtual-key code; 0 is no key, so no switching
   bool defaultEnabled = false;
+  bool writeLog = true;       // Corvantide.log at every load
+  bool showNotices = false;   // a subtitle after a load that set lines aside
+  bool reloadOnSave = false;  // reload when the file's stamp changes while switched on
 };
 
 extern Settings settings;
@@ -24,6 +29,9 @@ enum class SettingsLineKind {
   noEquals,
   modActivateKey,
   defaultEnabled,
+  writeLog,
+  showNotices,
+  reloadOnSave,
   unknownKey,
 };
 struct SettingsLine {
@@ -38,9 +46,30 @@ SettingsLine parseSettingsLine(std::string_view line, bool inSettings);
 // True if a defaultenabled value means on: "true" in any letter case, nothing else.
 bool settingIsTrue(std::string_view value);
 
-// Runs the settings pass over a whole file: sets settings.defaultEnabled at each defaultenabled
-// line, and returns the last modactivatekey value (empty if none).
-std::string readSettings(std::string_view fileText);
+// The value of writelog, shownotices or reloadonsave: "true" or "false" in any letter case;
+// nothing for any other value, which leaves the key's default.
+std::optional<bool> readSwitchValue(std::string_view value);
+
+// The four keys whose values are true or false, in the order of SettingsLineKind.
+inline constexpr std::size_t switchKeyCount = 4;
+// The key of a switch (defaultEnabled to reloadOnSave): "defaultenabled", "writelog"...
+std::string_view switchKeyName(SettingsLineKind kind);
+
+// The lines that decided the settings in one settings pass: for the on/off key and each switch,
+// the last line that set it and its value (views into the file text; an empty line: none).
+struct SettingLineRead {
+  std::string_view line;
+  std::string_view value;
+};
+struct SettingsRead {
+  SettingLineRead keyName;
+  std::array<SettingLineRead, switchKeyCount> switches;  // defaultenabled first
+};
+
+// Runs the settings pass over a whole file: first gives writelog, shownotices and reloadonsave
+// their defaults, then sets settings.defaultEnabled (and the three) at each line of its key, and
+// returns the last modactivatekey value (empty if none). `read`, when given, gets the lines.
+std::string readSettings(std::string_view fileText, SettingsRead* read = nullptr);
 
 // A key name read: the virtual-key code of a usable name, and whether the keyboard layout was
 // asked for it (one letter: the code then depends on the layout of the machine).

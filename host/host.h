@@ -6,7 +6,9 @@
 // for the shipped plugin, the simulated host (virtual clock, recorded native trace, POSIX files)
 // for the simulator and the tests. Binding at link time keeps the per-frame path free of any
 // indirection and the core free of platform headers.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvantide::host {
@@ -47,5 +49,20 @@ FileState fileState(const char* path);
 // Gives the file at `from` the name `to`, only if nothing exists at `to`; never replaces.
 // Returns false (and leaves both paths as they were) when it cannot.
 bool renameNoReplace(const char* from, const char* to);
+
+// Replaces the file at `path` with `size` bytes of `data` (written as they are, no line-end
+// change), creating it if needed. Returns false when it cannot (a read-only file or folder, a
+// folder of that name, a full disk); what is left at `path` is then unspecified.
+bool writeWholeFile(const char* path, const char* data, std::size_t size);
+
+// The size and last-write time of a file: two stamps differ when the file was written between
+// them. The time's unit is the binding's own; only equality matters.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t time = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at `path`, or nothing when it cannot be had (absent, no access).
+std::optional<FileStamp> fileStamp(const char* path);
 
 }  // namespace corvantide::host

@@ -91,8 +91,9 @@ CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& name
   return result;
 }
 
-void readCallSections(std::string_view fileText) {
+void readCallSections(std::string_view fileText, CallSectionObserver* observer) {
   CallList* target = nullptr;  // none: lines are not calls
+  std::optional<ListId> targetId;
   std::size_t pos = 0;
   while (pos < fileText.size()) {
     // With no target only a header line matters (most of the file is catalogue): go straight to
@@ -100,22 +101,32 @@ void readCallSections(std::string_view fileText) {
     if (target == nullptr &&
         (pos = findLineStartingWith(fileText, pos, '[', true)) == fileText.size())
       break;
+    const auto lineStart = pos;
     const auto line = trimBlanks(takeLine(fileText, pos));
     if (line.empty()) continue;
     if (line.front() == '[') {
-      target = selectedList(parseSectionHeader(line));
+      const auto header = parseSectionHeader(line);
+      targetId = selectedListId(header);
+      target = targetId ? &callList(*targetId) : nullptr;
+      if (observer && !targetId && header.kind != SectionKind::none)
+        observer->headerSelectsNothing(lineStart, line, header);
       continue;
     }
     const auto call = parseCallLine(line, names);
-    if (call.kind != CallLineKind::call) continue;
+    if (call.kind != CallLineKind::call) {
+      if (observer) observer->lineNotAdded(lineStart, line, call, *targetId);
+      continue;
+    }
     auto& added = target->emplace_back();
     added.hash = call.hash;
+    added.lineStart = lineStart;
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
   }
 }
 
-void readCallSections() {
-  if (auto& text = configReadBuffer(); readConfigFile(configPath, text)) readCallSections(text);
+void readCallSections(CallSectionObserver* observer) {
+  if (auto& text = configReadBuffer(); readConfigFile(configPath, text))
+    readCallSections(text, observer);
 }
 
 }  // namespace corvantide

@@ -16,6 +16,7 @@ namespace corvantide {
 struct NativeCall {
   NativeHash hash = 0;
   std::vector<std::string> args;  // trimmed argument texts, empty ones included
+  std::size_t lineStart = 0;      // where its line begins in the file text read
   bool operator==(const NativeCall&) const = default;
 };
 
@@ -120,9 +121,22 @@ void forEachArgument(std::string_view argumentText, F&& f) {
   forEachCommaPiece(argumentText, [&](std::string_view piece) { f(trimBlanks(piece)); });
 }
 
+// What the call-section reader passes over without adding a call, told as it reads (a load
+// record listens; nothing is kept otherwise). `lineStart` is the line's offset in the file text.
+class CallSectionObserver {
+ public:
+  virtual ~CallSectionObserver() = default;
+  // A line under a call section that is no call: noParentheses or unknownName.
+  virtual void lineNotAdded(std::size_t lineStart, std::string_view trimmedLine,
+                            const CallLine& line, ListId list) = 0;
+  // A header shaped like a once-section ("[HASH_ONCE_...") that selects no list.
+  virtual void headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
+                                    const SectionHeader& header) = 0;
+};
+
 // Appends a call to the right list for every call line of `fileText`; never empties the lists.
-void readCallSections(std::string_view fileText);
+void readCallSections(std::string_view fileText, CallSectionObserver* observer = nullptr);
 // Reads the configuration file and appends its calls; adds nothing if it cannot be read.
-void readCallSections();
+void readCallSections(CallSectionObserver* observer = nullptr);
 
 }  // namespace corvantide

@@ -307,11 +307,19 @@ void readNativeCatalogue(std::string_view fileText) {
   // load does not grow the tables step by step, touching fresh memory at every step.
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
-  const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
+  const auto add = [fileText](std::string_view name, std::string_view paramText, NativeHash hash) {
     names.insertOrAssign(name, hash);
     // A hash defined again is replaced whole. Assigning an empty parameter list keeps the
     // storage of the list it empties (a cleared entry's included), which the reading then fills.
-    auto& signature = signatures.insertOrAssign(hash, NativeSignature{hash, {}, {}}).second;
+    auto& signature =
+        signatures
+            .insertOrAssign(
+                hash, NativeSignature{hash,
+                                      {},
+                                      {},
+                                      static_cast<std::size_t>(paramText.data() - fileText.data()),
+                                      paramText.size()})
+            .second;
     readParamList(paramText, signature.params);
     readParamPointees(paramText, signature.pointees);
   };

@@ -50,6 +50,10 @@ struct NativeSignature {
   // One per parameter when any parameter is a pointer; empty otherwise (nine natives in ten), so
   // a load spends nothing on them.
   std::vector<Pointee> pointees;
+  // Where the parameter text of the entry that gave this signature stands in the file text the
+  // catalogue was read from (what a message quotes as the declared parameters).
+  std::size_t paramTextStart = 0;
+  std::size_t paramTextSize = 0;
 };
 
 // What parameter `index` of `signature` points to; none for a parameter that is not a pointer.

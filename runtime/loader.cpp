@@ -6,11 +6,15 @@
 #include "config/default_file.h"
 #include "config/settings.h"
 #include "exec/prepared.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "host/host.h"
+#include "runtime/load_log.h"
+#include "runtime/load_record.h"
 
 namespace corvantide {
+
+std::optional<host::FileStamp> loadedStamp;
 
 void emptyConfiguration() {
   names.clear();
@@ -19,25 +23,54 @@ void emptyConfiguration() {
   clearPreparedLists();
 }
 
-void loadConfiguration() try {
+namespace {
+
+void readConfiguration() try {
   // Only a file that is plainly absent is written; a failed test for another reason (such as
   // access denied) must not replace what may be the player's file.
-  if (host::fileState(configPath.c_str()) == host::FileState::absent) writeDefaultConfiguration();
+  const bool absent = host::fileState(configPath.c_str()) == host::FileState::absent;
+  if (absent) {
+    writeDefaultConfiguration();
+    loadRecord.wroteDefault = true;
+  }
 
   emptyConfiguration();
+  loadedStamp.reset();
   // Settings keep their values, and tables and lists stay empty, if the file cannot be read.
-  if (!readConfigFile(configPath, configReadBuffer())) return;
-  const auto keyName = readSettings(configReadBuffer());
-  settings.modActivateKey = keyNameToVirtualKey(keyName);
+  if (!readConfigFile(configPath, configReadBuffer())) {
+    loadRecord.wroteDefault = false;
+    loadRecord.read = absent ? FileRead::missing : FileRead::unreadable;
+    return;
+  }
+  SettingsRead read;
+  const auto key = resolveKeyName(readSettings(configReadBuffer(), &read));
+  settings.modActivateKey = virtualKeyOf(key);
+  recordSettings(configReadBuffer(), read, key);
+  // Stamped after the settings pass (which says whether anyone asks) and before the other two
+  // reads: a save meanwhile is read now and reloaded once more, never missed.
+  if (settings.reloadOnSave) loadedStamp = host::fileStamp(configPath.c_str());
   // Each reader reads the file again on its own, as it stands now, into the same buffer (the
   // settings pass is done with it).
   readNativeCatalogue();
-  readCallSections();
-  trimConfigReadBuffer();
+  RecordingObserver observer(configReadBuffer());
+  readCallSections(&observer);
   prepareCallLists();
+  // The record reads the positions of what it reports in the bytes the readers read.
+  recordPreparedLists(configReadBuffer());
+  finishLoadRecord(configReadBuffer());
+  trimConfigReadBuffer();
 } catch (const std::bad_alloc&) {
   emptyConfiguration();  // a file too large for memory loads as nothing, never as half
   trimConfigReadBuffer();
+  loadRecord.read = FileRead::tooLarge;
+}
+
+}  // namespace
+
+void loadConfiguration(LoadReason reason) {
+  beginLoadRecord(reason, host::tickCount());
+  readConfiguration();
+  writeLoadLog();
 }
 
 }  // namespace corvantide

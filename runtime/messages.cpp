@@ -11,7 +11,7 @@ constexpr char textFormat[] = "STRING";
 std::uint64_t addressOf(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
 }  // namespace
 
-void showSubtitle(const std::string& text) {
+void showSubtitle(const std::string& text, std::uint32_t ms) {
   host::nativeInit(beginTextCommandPrint.hash);
   host::nativePush64(addressOf(textFormat));
   host::nativeCall();
@@ -19,7 +19,7 @@ void showSubtitle(const std::string& text) {
   host::nativePush64(addressOf(text.c_str()));
   host::nativeCall();
   host::nativeInit(endTextCommandPrint.hash);
-  host::nativePush64(1000);  // shown for 1000 ms
+  host::nativePush64(ms);
   host::nativePush64(1);
   host::nativeCall();
 }

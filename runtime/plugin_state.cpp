@@ -1,8 +1,9 @@
 #include "runtime/plugin_state.h"
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "runtime/buttons.h"
+#include "runtime/load_record.h"
+#include "runtime/loader.h"
 
 namespace corvantide {
 
@@ -21,6 +22,8 @@ void resetPluginState() {
   buttonStates.clear();
   pendingLevels.fill(0);
   lastOutcomes = {};
+  loadRecord = LoadRecord{};
+  loadedStamp.reset();
   listRunCount = 0;
 }
 

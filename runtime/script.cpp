@@ -1,10 +1,12 @@
 #include "runtime/script.h"
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
-#include "runtime/buttons.h"
 #include "host/host.h"
+#include "runtime/buttons.h"
+#include "runtime/load_log.h"
+#include "runtime/load_record.h"
+#include "runtime/loader.h"
 #include "runtime/messages.h"
 #include "runtime/plugin_state.h"
 
@@ -14,11 +16,59 @@ namespace {
 
 bool activateKeyDown() { return host::asyncKeyState(settings.modActivateKey) < 0; }
 
+// The subtitle of the last load's notice, made at the load so the frame that shows it makes
+// nothing.
+std::string& notice() {
+  static std::string text;
+  return text;
+}
+
+// After a load: whether its notice is due (shownotices on and lines set aside), made ready.
+bool noticeDue() {
+  const auto count = loadRecord.linesNotUsed();
+  if (!settings.showNotices || count == 0) return false;
+  try {
+    notice() = noticeText(count);
+  } catch (...) {
+    return false;  // no memory for the words: no notice
+  }
+  return true;
+}
+
+// reloadonsave: about once a second, the file's stamp; a stamp that differs from the loaded one
+// and stays the same for one more check is a finished save, reloaded as switching on does.
+void reloadIfSaved(ScriptState& state) {
+  const auto now = host::tickCount();
+  if (state.stampAsked && now - state.stampAskedAt < stampCheckMs) return;
+  state.stampAsked = true;
+  state.stampAskedAt = now;
+  const auto stamp = host::fileStamp(host::configPath.c_str());
+  // No stamp (the file gone, perhaps mid-save) is never reloaded: that would write the default
+  // file over a save in progress.
+  if (!stamp || stamp == loadedStamp) {
+    state.changedStamp.reset();
+    return;
+  }
+  if (state.changedStamp != stamp) {
+    state.changedStamp = stamp;  // still being written, perhaps: wait for one more check
+    return;
+  }
+  state.changedStamp.reset();
+  loadConfiguration(LoadReason::reloadOnSave);
+  if (noticeDue())
+    showSubtitle("Corvantide.ini reloaded - " + notice(), noticeMs);
+  else
+    showSubtitle("Corvantide.ini reloaded");
+}
+
 }  // namespace
 
 ScriptState startScript() {
-  loadConfiguration();
-  return ScriptState{settings.defaultEnabled, false};
+  loadConfiguration(LoadReason::first);
+  ScriptState state;
+  state.enabled = settings.defaultEnabled;
+  state.noticePending = state.enabled && noticeDue();
+  return state;
 }
 
 void runFrame(ScriptState& state) {
@@ -28,14 +78,27 @@ void runFrame(ScriptState& state) {
   if (!state.enabled) {
     const bool down = activateKeyDown();
     if (down && !state.keyWasDown) {
-      loadConfiguration();
+      loadConfiguration(LoadReason::switchOn);
       showModEnabled();
       state.enabled = true;
       state.keyWasDown = true;
+      state.noticePending = noticeDue();
+      state.stampAsked = false;
+      state.changedStamp.reset();
       return;  // the loop list first runs next frame
     }
     state.keyWasDown = down;
     return;
+  }
+
+  if (state.noticePending) {
+    state.noticePending = false;
+    showSubtitle(notice(), noticeMs);  // no pause: the lists run under it
+  }
+  if (settings.reloadOnSave) {
+    const auto loads = loadRecord.number;
+    reloadIfSaved(state);
+    if (loadRecord.number != loads) return;  // the new lists run from the next frame
   }
 
   const bool firstRead = activateKeyDown();

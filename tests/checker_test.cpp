@@ -389,15 +389,16 @@ const Case cases[] = {
       "6:1: warning: set again at line 7"}},
     {"UnknownSettings",
      "[Settings]\nModActivateKey=F6\ndefault_enabled=true\ncolour=red\n=F5\nmodactivatekey F9\n"
-     "; remark line\n CEIL(float value)=0x11E019C8F43ACC8A\n",
-     {"2:1: warning: unknown setting \"ModActivateKey\": the plugin knows only modactivatekey "
-      "and defaultenabled and skips this line; keys are lower case, in one word: did you mean "
-      "modactivatekey?",
+     "; remark line\n CEIL(float value)=0x11E019C8F43ACC8A\nReload_On_Save=true\n",
+     {"2:1: warning: unknown setting \"ModActivateKey\": the plugin knows only modactivatekey, "
+      "defaultenabled, writelog, shownotices and reloadonsave and skips this line; keys are "
+      "lower case, in one word: did you mean modactivatekey?",
       "3:1: warning: did you mean defaultenabled?",
-      "4:1: warning: unknown setting \"colour\": the plugin knows only modactivatekey and "
-      "defaultenabled and skips this line",
+      "4:1: warning: unknown setting \"colour\": the plugin knows only modactivatekey, "
+      "defaultenabled, writelog, shownotices and reloadonsave and skips this line",
       "5:1: warning: this line has no key before \"=\"",
-      "6:1: warning: this line of [Settings] has no \"=\": the plugin skips it"}},
+      "6:1: warning: this line of [Settings] has no \"=\": the plugin skips it",
+      "9:1: warning: did you mean reloadonsave?"}},
 
     // --- The file's bytes ---
     {"ByteOrderMarkHidesTheFirstHeader",
@@ -528,8 +529,11 @@ TEST(Checker, SummaryIsWhatThePluginLoads) {
       "CLEAR_PED_TASKS(ped)\n" +
       std::string(catalogue));
   const auto& s = report.summary;
-  EXPECT_EQ(s.calls[listIndex(loopListId)], 2u);  // the skipped call is read all the same
+  // The counts are the load's record: the skipped call is set aside, not counted as a call.
+  EXPECT_EQ(s.calls[listIndex(loopListId)], 1u);
+  EXPECT_EQ(s.setAside[listIndex(loopListId)], 1u);
   EXPECT_EQ(s.calls[listIndex(onceListId(Button::A, 10))], 1u);
+  EXPECT_EQ(s.setAsideTotal(), 1u);
   EXPECT_EQ(s.keyCode, 0x4Bu);
   EXPECT_TRUE(s.keyFromLayout);
   EXPECT_TRUE(s.startsEnabled);
@@ -539,8 +543,8 @@ TEST(Checker, SummaryIsWhatThePluginLoads) {
   EXPECT_EQ(exitStatus(report), 2);
   const auto text = formatText("Corvantide.ini", report);
   EXPECT_NE(text.find("Corvantide.ini: 2 errors, 0 warnings, 1 note (23 lines; 11 natives; "
-                      "calls read: loop 2, A10 1; on/off key K (0x4B on a US layout); starts "
-                      "on)\n"),
+                      "calls that will run: loop 1, A10 1; set aside: loop 1; on/off key K (0x4B "
+                      "on a US layout); starts on)\n"),
             std::string::npos)
       << text;
 }
@@ -779,7 +783,8 @@ TEST(CheckCommand, JsonGivesOneObjectPerDiagnosticAndASummary) {
                            "\"line\":3,\"column\":1,\"severity\":\"error\","));
   EXPECT_EQ(lines[2],
             "{\"kind\":\"summary\",\"file\":\"Corvantide.ini\",\"errors\":1,\"warnings\":1,"
-            "\"notes\":0,\"lines\":16,\"natives\":11,\"calls\":{\"loop\":1},\"keyCode\":116,"
+            "\"notes\":0,\"lines\":16,\"natives\":11,\"calls\":{\"loop\":1},"
+            "\"setAside\":{\"loop\":1},\"keyCode\":116,"
             "\"key\":\"F5\",\"keyFromUsLayout\":false,\"startsEnabled\":false}");
 }
 

@@ -94,6 +94,7 @@ Walked walk(std::string_view text, bool enabledBefore) {
     if (!line.isCall()) return;
     auto& added = walked.lists[listIndex(*line.target)].emplace_back();
     added.hash = line.call.hash;
+    added.lineStart = static_cast<std::size_t>(line.line.data() - text.data());
     forEachArgument(line.call.argumentText,
                     [&](std::string_view arg) { added.args.emplace_back(arg); });
   });

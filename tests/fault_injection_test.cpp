@@ -12,13 +12,13 @@
 #include <set>
 
 #include "config/default_file.h"
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "fuzz/checks/config_check.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "runtime/buttons.h"
+#include "runtime/loader.h"
 #include "runtime/script.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/heap_counter.h"
@@ -249,12 +249,14 @@ struct Expect {
   std::vector<std::size_t> onceMarks;  // the once-list marks each cycle must run, once each
 };
 
-// The names and sizes of everything in the working folder, to see that nothing was added.
+// The names and sizes of everything in the working folder, to see that nothing was added (but the
+// plugin's own log, rewritten at every load).
 std::map<std::string, std::uintmax_t> folderContents() {
   std::map<std::string, std::uintmax_t> contents;
   for (const auto& entry : fs::directory_iterator(fs::current_path()))
-    contents[entry.path().filename().string()] =
-        entry.is_regular_file() ? entry.file_size() : static_cast<std::uintmax_t>(-1);
+    if (entry.path().filename() != "Corvantide.log")
+      contents[entry.path().filename().string()] =
+          entry.is_regular_file() ? entry.file_size() : static_cast<std::uintmax_t>(-1);
   return contents;
 }
 
@@ -419,6 +421,9 @@ TEST_F(FaultInjection, TheLineEndsOfAFileDoNotChangeWhatItLoads) {
     std::vector<CallList> lists{loopList};
     for (const auto& buttonLists : onceLists)
       lists.insert(lists.end(), buttonLists.begin(), buttonLists.end());
+    // Where a line begins moves with its line ends; what is called does not.
+    for (auto& list : lists)
+      for (auto& call : list) call.lineStart = 0;
     return std::pair(lists, settings.modActivateKey);
   };
   const auto lf = load(baseFile());

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/loader.h"
 #include "exec/executor.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "platform/sim/host_files.h"
-#include "host/host.h"
+#include "runtime/loader.h"
 #include "tests/support/heap_counter.h"
 
 namespace corvantide {
@@ -40,7 +40,13 @@ std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
 std::uint32_t tickCount() { return 0; }
 const std::string configPath = "./Corvantide.ini";
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
-bool renameNoReplace(const char* from, const char* to) { return hostfiles::renameNoReplace(from, to); }
+bool renameNoReplace(const char* from, const char* to) {
+  return hostfiles::renameNoReplace(from, to);
+}
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  return hostfiles::writeWholeFile(path, data, size);
+}
+std::optional<FileStamp> fileStamp(const char* path) { return hostfiles::fileStamp(path); }
 }  // namespace host
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "config/default_file.h"
 #include "platform/sim/sim_host.h"
 #include "tests/support/heap_counter.h"
 #include "tests/support/sanitizers.h"
@@ -28,10 +29,16 @@ struct Run {
   std::uint64_t frames = 0;
 };
 
-// The default file written by the plugin, switched on with F5, then many frames of its loop list;
-// with `headroom` bytes of live heap allowed beyond what the program holds before the run.
+// The default file written by the plugin, then saved again with a few more lines (so that the
+// switch-on load needs more memory than the first: running out there is running out in the
+// game), switched on with F5, then many frames of its loop list; with `headroom` bytes of live
+// heap allowed beyond what the program holds before the run.
 Run play(std::optional<std::int64_t> headroom) {
-  const auto parsed = parseScenario("frames 2\ntap F5\nframes 2000\n");
+  std::string scenario = "frames 2\nwrite-ini\n";
+  scenario += defaultConfigurationText;
+  for (int i = 0; i < 64; ++i) scenario += "; a remark the player added, long enough to count\n";
+  scenario += "end\ntap F5\nframes 2000\n";
+  const auto parsed = parseScenario(scenario);
   EXPECT_FALSE(parsed.error);
   test::ScratchDir dir;
   std::ostringstream out;

@@ -162,11 +162,15 @@ TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
           "INVALIDATE_IDLE_CAM()\n[NATIVES]\n"
           " ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\n"
           " INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\nend\nframes 3\n");
-  expectInOrder(trace,
-                {"load Corvantide.ini: on/off key F5, starts on, 2 natives, loop list 2 calls",
-                 "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
-                 "(argument 2 'noon'); the rest of this list is dropped this run",
-                 "frame 3: the same"});
+  expectInOrder(
+      trace, {"load Corvantide.ini: on/off key F5, starts on, 2 natives, loop list 0 calls; set "
+              "aside: loop 2",
+              "  Corvantide.ini:4:27: error: argument 2 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot "
+              "be converted for \"int minute\" (\"invalid stoi argument\"): the call is never "
+              "made, and the calls after it in [HASH_LOOP] are dropped every frame",
+              "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
+              "(argument 2 'noon'); the rest of this list is dropped this run",
+              "frame 3: the same"});
   EXPECT_EQ(trace.find("INVALIDATE_IDLE_CAM()"), std::string::npos);
 }
 

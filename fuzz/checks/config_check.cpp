@@ -10,7 +10,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
@@ -19,6 +18,7 @@
 #include "natives/file_walk.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
+#include "runtime/loader.h"
 #include "runtime/plugin_state.h"
 
 namespace corvantide::fuzz {
@@ -239,6 +239,7 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
     std::size_t list;
     std::string_view name;
     std::string_view argumentText;
+    std::size_t lineStart;
   };
   std::vector<NamedCall> namedCalls;
   const NativeNameTable noNames;  // parseCallLine then gives the name; it is looked up below
@@ -258,7 +259,8 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
       });
     }
     if (line.target && line.isCallShaped && line.call.kind != CallLineKind::noParentheses)
-      namedCalls.push_back({listIndex(*line.target), line.call.name, line.call.argumentText});
+      namedCalls.push_back({listIndex(*line.target), line.call.name, line.call.argumentText,
+                            static_cast<std::size_t>(line.line.data() - fileBytes.data())});
   });
   plain.modActivateKey = keyNameToVirtualKey(keyName);
   for (const auto& call : namedCalls) {
@@ -266,6 +268,7 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
     if (found == plain.names.end()) continue;
     auto& added = plain.lists[call.list].emplace_back();
     added.hash = found->second;
+    added.lineStart = call.lineStart;
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
   }
   return plain;

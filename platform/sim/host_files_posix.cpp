@@ -1,12 +1,12 @@
 // The file operations of platform/sim/host_files.h on POSIX systems.
-#include "platform/sim/host_files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/sim/host_files.h"
 
 namespace corvantide::hostfiles {
 
@@ -24,6 +24,29 @@ bool renameNoReplace(const char* from, const char* to) {
   if (::link(from, to) != 0) return false;
   ::unlink(from);
   return true;
+}
+
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  // Written over from the start and then cut to its new size, not truncated first: ext4 flushes a
+  // file truncated to zero and written again when it is closed, which costs milliseconds a load.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < size;) {
+    const auto got = ::write(fd, data + done, size - done);
+    written = got > 0;
+    if (written) done += static_cast<std::size_t>(got);
+  }
+  written = written && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  return ::close(fd) == 0 && written;
+}
+
+std::optional<host::FileStamp> fileStamp(const char* path) {
+  struct stat info {};
+  if (::stat(path, &info) != 0) return std::nullopt;
+  return host::FileStamp{static_cast<std::uint64_t>(info.st_size),
+                         static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+                             static_cast<std::uint64_t>(info.st_mtim.tv_nsec)};
 }
 
 }  // namespace corvantide::hostfiles

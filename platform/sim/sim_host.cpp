@@ -6,10 +6,10 @@
 
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
+#include "host/host.h"
 #include "natives/catalogue.h"
 #include "platform/sim/fiber.h"
 #include "platform/sim/host_files.h"
-#include "host/host.h"
 
 namespace corvantide::sim {
 
@@ -29,6 +29,7 @@ struct Host {
   std::size_t pendingStart = 0;  // trace index of the pending nativeInit
   std::vector<std::uint64_t> pendingArgs;
   std::uint64_t resultSlot = 0;
+  std::map<std::string, std::uint64_t> writeTimes;  // noteFileWritten: path -> virtual time + 1
 };
 
 // The script fiber and what it waits for.
@@ -155,6 +156,11 @@ void noteOutOfMemory() {
   host.outOfMemory = true;
   const auto* f = fiber();
   host.outOfMemoryAtStart = f != nullptr && f->running && !host.scriptWaited;
+}
+void noteFileWritten(const std::string& path) {
+  auto& host = state();
+  // Plus one, so a write noted at time 0 still differs from no write at all.
+  host.writeTimes[path] = host.time + std::uint64_t{1};
 }
 std::uint32_t now() { return state().time; }
 void setTime(std::uint32_t ms) { state().time = ms; }
@@ -293,6 +299,26 @@ bool renameNoReplace(const char* from, const char* to) {
   const bool renamed = hostfiles::renameNoReplace(from, to);
   sim::record(OpKind::renameNoReplace, 0, renamed ? 1 : 0);
   return renamed;
+}
+
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  const bool written = hostfiles::writeWholeFile(path, data, size);
+  auto& op = sim::record(OpKind::writeFile, size, written ? 1 : 0);
+  op.hasText = true;
+  op.text = path;
+  return written;
+}
+
+std::optional<FileStamp> fileStamp(const char* path) {
+  auto stamp = hostfiles::fileStamp(path);
+  if (stamp) {
+    const auto& times = sim::state().writeTimes;
+    const auto found = times.find(path);
+    stamp->time = found == times.end() ? 0 : found->second;
+  }
+  if (sim::state().controls.recordQueries)
+    sim::record(OpKind::fileStamp, stamp ? stamp->size : 0, stamp ? stamp->time : ~0ULL);
+  return stamp;
 }
 
 }  // namespace corvantide::host

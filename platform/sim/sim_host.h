@@ -20,6 +20,8 @@ enum class OpKind : std::uint8_t {
   keyScan,          // value: character; result: answer
   fileState,        // result: 0 present, 1 absent, 2 unknown (the loader is starting)
   renameNoReplace,  // result: 1 if the default file took its name
+  writeFile,        // value: bytes written; result: 1 if written; text: the path
+  fileStamp,        // value: the stamp's size; result: its time, or ~0 for no stamp
 };
 
 struct HostOp {
@@ -43,7 +45,7 @@ struct HostControls {
   std::map<std::uint32_t, bool> keysDown;   // virtual key -> down
   std::map<std::int32_t, bool> padPressed;  // control id -> pressed
   bool usLayout = true;                     // letters map to 0x41..0x5A; false: no letter keys
-  bool recordQueries = true;                // record keyState/tickCount/fileState ops too
+  bool recordQueries = true;                // record keyState/tickCount/fileState/fileStamp ops too
   std::uint32_t frameMs = 16;               // virtual time one host frame takes
   // Called before each key-state answer, so a test can press a key between two reads of a frame.
   std::function<void(std::uint32_t virtualKey)> beforeKeyQuery;
@@ -68,6 +70,10 @@ bool outOfMemoryAtStart();
 // For a driver that sees memory run out anywhere in the run (a new-handler), even where the
 // script catches the failure itself and would go on as if its file were empty.
 void noteOutOfMemory();
+
+// The simulated last-write time of a file: fileStamp answers the real size with the virtual time
+// of the last write noted here (0 if none), so a run's stamps do not depend on the machine.
+void noteFileWritten(const std::string& path);
 
 std::uint32_t now();
 void setTime(std::uint32_t ms);

@@ -19,4 +19,32 @@ bool renameNoReplace(const char* from, const char* to) {
   return MoveFileExA(from, to, 0) != 0;
 }
 
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  // Written over from the start and then cut to its new size (SetEndOfFile), as on POSIX.
+  const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = true;
+  while (written && size > 0) {
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD done = 0;
+    written = WriteFile(file, data, chunk, &done, nullptr) != 0 && done == chunk;
+    data += chunk;
+    size -= chunk;
+  }
+  written = written && SetEndOfFile(file) != 0;
+  return CloseHandle(file) != 0 && written;
+}
+
+std::optional<host::FileStamp> fileStamp(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) == 0) return std::nullopt;
+  const auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  };
+  return host::FileStamp{
+      join(data.nFileSizeHigh, data.nFileSizeLow),
+      join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
+}
+
 }  // namespace corvantide::win32

@@ -9,5 +9,9 @@ namespace corvantide::win32 {
 host::FileState fileState(const char* path);
 // MoveFileExA without replacing: false when anything exists at `to`.
 bool renameNoReplace(const char* from, const char* to);
+// CreateFileA (CREATE_ALWAYS) and WriteFile: the whole file replaced, or false.
+bool writeWholeFile(const char* path, const char* data, std::size_t size);
+// GetFileAttributesExA: the size and last-write time, or nothing.
+std::optional<host::FileStamp> fileStamp(const char* path);
 
 }  // namespace corvantide::win32

@@ -2,9 +2,9 @@
 // ordinary import table.
 #include <string>
 
+#include "host/host.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/win32_files.h"
-#include "host/host.h"
 
 namespace corvantide::host {
 
@@ -21,5 +21,11 @@ std::uint32_t tickCount() { return GetTickCount(); }
 FileState fileState(const char* path) { return win32::fileState(path); }
 
 bool renameNoReplace(const char* from, const char* to) { return win32::renameNoReplace(from, to); }
+
+bool writeWholeFile(const char* path, const char* data, std::size_t size) {
+  return win32::writeWholeFile(path, data, size);
+}
+
+std::optional<FileStamp> fileStamp(const char* path) { return win32::fileStamp(path); }
 
 }  // namespace corvantide::host

@@ -23,7 +23,8 @@ struct CheckedCall {
   std::size_t number;
   std::string_view line;
   ListId target;
-  std::string name;  // escaped
+  std::string name;          // escaped
+  std::string_view rawName;  // as written
   void add(Severity severity, std::string_view at, std::string message, Site site = Site::here()) {
     check.diagnostics.add(severity, number, line, at, std::move(message), site);
   }
@@ -44,11 +45,10 @@ struct Argument {
 void checkUnknownName(Check& check, std::size_t number, std::string_view line,
                       std::string_view trimmed, const CallLine& call) {
   if (call.name.empty()) {
-    check.diagnostics.add(Severity::error, number, line, trimmed,
-                          "no native name before \"(\": the plugin skips this line");
+    check.diagnostics.add(Severity::error, number, line, trimmed, unknownNativeMessage(call.name));
     return;
   }
-  std::string message = "unknown native " + inQuotes(call.name) + ": the plugin skips this line";
+  std::string message = unknownNativeMessage(call.name);
   const auto literal = readHashText(call.name);
   if (call.name.starts_with("0x") || call.name.starts_with("0X")) {
     message += "; call lines name natives by name, not by hash";
@@ -87,22 +87,10 @@ void checkParentheses(Check& check, std::size_t number, std::string_view line,
                               tools::escaped(declaredParams(check, names.find(trimmed)->second)) +
                               ") with its arguments");
   } else if (open == std::string_view::npos) {
-    check.diagnostics.add(
-        Severity::error, number, line, trimmed,
-        "missing \"(\": the plugin skips this line; a call is written NAME(arguments)");
+    addWording(check, number, line, missingParenthesesMessage(trimmed));
   } else {
-    check.diagnostics.add(Severity::error, number, columnOf(line, trimmed.substr(trimmed.size())),
-                          "missing \")\": the plugin skips this line", number);
+    addWording(check, number, line, missingParenthesesMessage(trimmed));
   }
-}
-
-// What a conversion error costs in the list `target`.
-std::string runContext(ListId target) {
-  if (target.loop)
-    return "the call is never made, and the calls after it in [HASH_LOOP] are dropped every "
-           "frame";
-  return "the call is never made, and the calls after it in " + listName(target) +
-         " are dropped each time the list runs";
 }
 
 bool isContextWord(std::string_view arg) {
@@ -143,22 +131,18 @@ std::string notAPointer(const Argument& arg) {
 void reportStop(CheckedCall& call, const Argument& arg, std::size_t position,
                 const ConversionError& error) {
   const auto& text = arg.text;
+  auto message =
+      conversionMessage(position, text, call.rawName, arg.declaration, error, call.target);
   if (error.place == ErrorPlace::outTooMany) {
-    call.add(Severity::error, text,
-             "argument " + std::to_string(position) + " " + inQuotes(text) + " of " + call.name +
-                 " cannot be converted (\"" + error.what() + "\"): " + runContext(call.target));
+    call.add(Severity::error, text, std::move(message));
     return;
   }
   if (error.place != ErrorPlace::argument) {  // an "&" form for a pointer parameter
     call.add(Severity::error, text,
-             arg.what + " cannot be converted for " + arg.param + " (\"" + error.what() +
-                 "\"): " + runContext(call.target) +
-                 (error.place == ErrorPlace::outTakesNoValue ? outFormHint(text, arg.pointee)
-                                                             : std::string()));
+             message + (error.place == ErrorPlace::outTakesNoValue ? outFormHint(text, arg.pointee)
+                                                                   : std::string()));
     return;
   }
-  std::string message = arg.what + " cannot be converted for " + arg.param + " (\"" + error.what() +
-                        "\"): " + runContext(call.target);
   if (isContextWord(text) && arg.pointee != Pointee::handle)
     message +=
         "; ped, player and vehicle are keywords only for Entity, Ped, Player and Vehicle "
@@ -260,16 +244,9 @@ void reportArgumentCount(CheckedCall& call, const CallLine& callLine,
                          const NativeSignature& signature,
                          const std::vector<std::string_view>& args) {
   const auto& params = signature.params;
-  std::string message =
-      call.name + " takes " +
-      (params.empty() ? std::string("no arguments")
-                      : plural(params.size(), "argument", "arguments") + " (" +
-                            tools::escaped(declaredParams(call.check, callLine.hash)) + ")") +
-      " but this line gives " + std::to_string(args.size()) + ": the plugin skips this call";
-  if (params.empty() && args.size() == 1 && args.front().empty())
-    message += "; write " + call.name + "() with nothing between the parentheses";
-  else if (std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); }))
-    message += " (an empty piece between commas counts as an argument)";
+  const auto message = argumentCountMessage(
+      callLine.name, declaredParams(call.check, callLine.hash), params.size(), args.size(),
+      std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); }));
   call.add(Severity::error, callLine.name, message);
 }
 
@@ -282,7 +259,8 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   if (signature == signatures.end()) return;  // every entry gives both; kept for safety
   std::vector<std::string_view> args;
   forEachArgument(callLine.argumentText, [&](std::string_view arg) { args.push_back(arg); });
-  CheckedCall call{check, walked.number, walked.line, target, tools::escaped(callLine.name)};
+  CheckedCall call{check,        walked.number, walked.line, target, tools::escaped(callLine.name),
+                   callLine.name};
   if (prepared.skipped) return reportArgumentCount(call, callLine, signature->second, args);
   std::vector<std::string_view> declarations;
   if (const auto found = check.lastByHash.find(callLine.hash); found != check.lastByHash.end())

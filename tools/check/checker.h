@@ -29,9 +29,18 @@ struct Diagnostic {
 
 struct Summary {
   std::size_t lines = 0;
-  std::size_t natives = 0;                         // names in the catalogue
-  std::array<std::size_t, callListCount> calls{};  // calls read into each list, by listIndex
-  std::uint32_t keyCode = 0;                       // the on/off key the plugin sets
+  std::size_t natives = 0;  // names in the catalogue
+  // Per list, by listIndex, as the plugin's load records them: the calls made each time the list
+  // runs, and the lines of its sections never run (calls skipped, a call that stops the list and
+  // those after it, lines that are no call).
+  std::array<std::size_t, callListCount> calls{};
+  std::array<std::size_t, callListCount> setAside{};
+  std::size_t setAsideTotal() const {
+    std::size_t total = 0;
+    for (const auto count : setAside) total += count;
+    return total;
+  }
+  std::uint32_t keyCode = 0;   // the on/off key the plugin sets
   bool keyFromLayout = false;  // a letter: the code came from the (simulated, US) layout
   bool startsEnabled = false;  // the plugin's state after the first load
   std::size_t errors = 0;

@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "config/text.h"
 #include "exec/prepared.h"
+#include "runtime/load_record.h"
 #include "runtime/loader.h"
 #include "tools/check/messages.h"
 #include "tools/check/rules.h"
@@ -15,16 +16,22 @@ void loadAsThePlugin(Check& check) {
   auto& summary = check.summary;
   emptyConfiguration();
   settings = Settings{};
+  beginLoadRecord(LoadReason::first, 0);
   const auto key = resolveKeyName(readSettings(check.text));
   summary.keyCode = virtualKeyOf(key);
   summary.keyFromLayout = key.usedLayout;
   summary.startsEnabled = settings.defaultEnabled;
   readNativeCatalogue(check.text);
-  readCallSections(check.text);
+  RecordingObserver observer(check.text);
+  readCallSections(check.text, &observer);
   prepareCallLists();  // what the call line rules report
+  recordPreparedLists(check.text);
   summary.natives = names.size();
-  forEachCallList(
-      [&](ListId id, const CallList& list) { summary.calls[listIndex(id)] = list.size(); });
+  // The counts are the plugin's own record of this load: calls that will run, lines set aside.
+  for (std::size_t index = 0; index < callListCount; ++index) {
+    summary.calls[index] = loadRecord.lists[index].willRun;
+    summary.setAside[index] = loadRecord.lists[index].setAside;
+  }
   forEachLine(check.text, [&](std::string_view) { ++summary.lines; });
 }
 
@@ -120,18 +127,17 @@ void checkLineEnd(Check& check, const WalkedLine& walked) {
         walked.number);
 }
 
-bool looksLikeRemark(std::string_view trimmed) {
-  return trimmed.starts_with(';') || trimmed.starts_with('#') || trimmed.starts_with("//");
-}
-
 bool isCatalogueEntry(const WalkedLine& walked) {
   const auto kind = walked.catalogue.kind;
   return kind == CatalogueLineKind::entry || kind == CatalogueLineKind::badHash;
 }
 
+bool isSettingKind(SettingsLineKind kind) {
+  return kind >= SettingsLineKind::modActivateKey && kind <= SettingsLineKind::reloadOnSave;
+}
+
 bool isSettingLine(std::string_view line) {
-  const auto kind = parseSettingsLine(line, true).kind;
-  return kind == SettingsLineKind::modActivateKey || kind == SettingsLineKind::defaultEnabled;
+  return isSettingKind(parseSettingsLine(line, true).kind);
 }
 
 std::string where(const WalkedLine& walked) {

@@ -8,21 +8,6 @@
 
 namespace corvantide::check {
 
-std::string inQuotes(std::string_view text) {
-  const char mark =
-      text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\''
-                                                                                            : '"';
-  // escaped() writes every escape with a backslash and letters or digits, so a mark in its
-  // output is one of the text's own.
-  std::string out(1, mark);
-  for (const char c : tools::escaped(text)) {
-    if (c == mark) out += '\\';
-    out += c;
-  }
-  out += mark;
-  return out;
-}
-
 std::string hex(std::uint64_t value) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));

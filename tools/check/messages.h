@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/words.h"
+
 namespace corvantide::check {
 
-// A user's text in double quotes (in single quotes when it holds double quotes and no single
-// one), escaped and cut by tools::escaped, so that a message never carries a raw tab, CR or
-// terminal escape, nor a megabyte of one line.
-std::string inQuotes(std::string_view text);
+// A user's text in quotes, as the plugin's own messages quote it (runtime/words.h).
+using corvantide::inQuotes;
 
 // A value in hexadecimal with a 0x prefix and capital digits: "0x74".
 std::string hex(std::uint64_t value);

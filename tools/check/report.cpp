@@ -18,13 +18,7 @@ const char* severityName(Severity severity) {
 namespace {
 
 // 9499999 as "9,499,999".
-std::string withThousands(std::size_t count) {
-  auto digits = std::to_string(count);
-  for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-  return digits;
-}
-
-std::string callCounts(const Summary& summary) {
+std::string callCounts(const std::array<std::size_t, callListCount>& counts) {
   std::string out;
   const auto addCount = [&](const std::string& list, std::size_t count) {
     if (count == 0) return;
@@ -32,7 +26,7 @@ std::string callCounts(const Summary& summary) {
     out += list + " " + std::to_string(count);
   };
   for (std::size_t index = 0; index < callListCount; ++index)
-    addCount(listTag(listAt(index)), summary.calls[index]);
+    addCount(listTag(listAt(index)), counts[index]);
   return out.empty() ? "none" : out;
 }
 
@@ -49,16 +43,16 @@ int exitStatus(const Summary& summary) {
   return summary.warnings > 0 ? 1 : 0;
 }
 
+// The same line forms as the plugin's load log (runtime/words.h), so a player reads both alike.
 std::string textLine(std::string_view fileName, const Diagnostic& d) {
-  auto out = tools::escaped(fileName);
-  if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
-  return out + ": " + severityName(d.severity) + ": " + d.message + "\n";
+  const auto level = d.severity == Severity::note      ? Level::note
+                     : d.severity == Severity::warning ? Level::warning
+                                                       : Level::error;
+  return diagnosticLine(fileName, d.line, d.column, level, d.message);
 }
 
 std::string textLine(std::string_view fileName, const Repeats& r) {
-  return tools::escaped(fileName) + ":" + std::to_string(r.line) + ":" + std::to_string(r.column) +
-         ": note: and " + withThousands(r.count) + " more " + (r.count == 1 ? "line" : "lines") +
-         " like this (not shown)\n";
+  return repeatsLine(fileName, r.line, r.column, r.count);
 }
 
 std::string textLine(std::string_view fileName, const Summary& s) {
@@ -66,8 +60,10 @@ std::string textLine(std::string_view fileName, const Summary& s) {
              plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
   if (s.lines > 0 || s.natives > 0)
     out += " (" + plural(s.lines, "line", "lines") + "; " + std::to_string(s.natives) +
-           " natives; calls read: " + callCounts(s) + "; on/off key " + keyDescription(s) +
-           "; starts " + (s.startsEnabled ? "on" : "off") + ")";
+           " natives; calls that will run: " + callCounts(s.calls) +
+           (s.setAsideTotal() > 0 ? "; set aside: " + callCounts(s.setAside) : std::string()) +
+           "; on/off key " + keyDescription(s) + "; starts " + (s.startsEnabled ? "on" : "off") +
+           ")";
   return out + "\n";
 }
 
@@ -94,6 +90,13 @@ std::string jsonLine(std::string_view fileName, const Summary& s) {
   for (std::size_t index = 1; index < callListCount; ++index)
     if (const auto count = s.calls[index])
       out += ",\"" + listTag(listAt(index)) + "\":" + std::to_string(count);
+  out += "},\"setAside\":{";
+  std::string separator;
+  for (std::size_t index = 0; index < callListCount; ++index)
+    if (const auto count = s.setAside[index]) {
+      out += separator + "\"" + listTag(listAt(index)) + "\":" + std::to_string(count);
+      separator = ",";
+    }
   out += "},\"keyCode\":" + std::to_string(s.keyCode) + ",\"key\":";
   out += tools::jsonQuoted(keyLabel(s.keyCode));
   out += std::string(",\"keyFromUsLayout\":") + (s.keyFromLayout ? "true" : "false") +

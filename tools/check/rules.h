@@ -16,6 +16,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
+#include "runtime/words.h"
 #include "tools/check/checker.h"
 #include "tools/check/diagnostics.h"
 #include "tools/check/suggestions.h"
@@ -76,6 +77,20 @@ struct Check {
   NameSuggester suggester;
 };
 
+// The checker's severity of a message the plugin's own words give.
+inline Severity severityOf(Level level) {
+  return level == Level::note      ? Severity::note
+         : level == Level::warning ? Severity::warning
+                                   : Severity::error;
+}
+// Adds a message in the plugin's own words about line `number`; its kind is the place of the
+// call, as for every other diagnostic.
+inline void addWording(Check& check, std::size_t number, std::string_view line, Wording wording,
+                       Site site = Site::here()) {
+  check.diagnostics.add(severityOf(wording.level), number, line, wording.at,
+                        std::move(wording.text), site);
+}
+
 // --- The file as a whole (file_rules.cpp) ---
 
 // Loads the text into the plugin's tables and prepares the lists, as the loader does, and fills
@@ -90,11 +105,13 @@ bool checkBytes(Check& check);
 // A line's own end: a lone carriage return.
 void checkLineEnd(Check& check, const WalkedLine& walked);
 
-// What a line is, for every part. Lines a player writes as remarks: the plugin has no remark
-// syntax, so such a line is skipped because it is nothing else, and it gets no diagnostic.
-bool looksLikeRemark(std::string_view trimmed);
+// What a line is, for every part. Lines a player writes as remarks (looksLikeRemark, in the
+// plugin's words) get no diagnostic: the plugin has no remark syntax, so such a line is skipped
+// because it is nothing else.
 bool isCatalogueEntry(const WalkedLine& walked);
-// A modactivatekey or defaultenabled line, wherever it stands.
+// A key of [Settings] the plugin reads: modactivatekey and the four switches.
+bool isSettingKind(SettingsLineKind kind);
+// A line of a key the plugin reads, wherever it stands.
 bool isSettingLine(std::string_view line);
 // Where the line stands, for messages: "in "[HEADER]"" or before the first header.
 std::string where(const WalkedLine& walked);

@@ -30,26 +30,10 @@ void finishDeadSection(Check& check) {
 std::string whyNoList(const WalkedLine& walked) {
   const auto trimmed = walked.trimmed;
   const auto& header = walked.header;
-  const auto afterPrefix = trimmed.substr(std::min(trimmed.size(), std::size_t{11}));
   switch (header.kind) {
     case SectionKind::onceNoButton:
-      if (afterPrefix.empty() || afterPrefix.front() == ']')
-        return inQuotes(trimmed) + " has no button letter after \"[HASH_ONCE_\"";
-      if (std::string_view("byxa").find(afterPrefix.front()) != std::string_view::npos)
-        return "the button letter " + inQuotes(afterPrefix.substr(0, 1)) +
-               " must be upper case: write [HASH_ONCE_" +
-               std::string(1, static_cast<char>(afterPrefix.front() - 32)) +
-               tools::escaped(afterPrefix.substr(1));
-      return inQuotes(afterPrefix.substr(0, 1)) +
-             " is no button: the buttons are B, Y, X and A, as in [HASH_ONCE_B1]";
     case SectionKind::onceBadLevel:
-      return inQuotes(trimmed) +
-             " has no usable level after its button letter: write a level from 1 to 10, as in "
-             "[HASH_ONCE_" +
-             std::string(1, buttonLetter(header.button)) + "1]";
-    case SectionKind::once:
-      return "level " + std::to_string(header.level) + " of " + inQuotes(trimmed) +
-             " is outside 1 to 10, so this section feeds no list";
+    case SectionKind::once: return deadHeaderReason(trimmed, header);
     case SectionKind::loop:
     case SectionKind::none:
     default: {

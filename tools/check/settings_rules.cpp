@@ -2,6 +2,7 @@
 // and on/off values, and a setting set again.
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "config/settings.h"
 #include "config/text.h"
@@ -15,53 +16,8 @@ namespace {
 
 void checkKeyName(Check& check, std::size_t number, std::string_view line,
                   const SettingsLine& parsed) {
-  const auto value = parsed.value;
-  if (value.empty()) {
-    const auto afterEquals = trimBlanks(line.substr(line.find('=') + 1));
-    check.diagnostics.add(
-        Severity::warning, number, line, afterEquals,
-        afterEquals.starts_with(';')
-            ? "the \";\" starts a remark, so the key name is empty and the on/off key is F5"
-            : "the key name is empty, so the on/off key is F5");
-    return;
-  }
-  if (readKeyName(value)) return;
-  std::string hint = "use F1 to F12 (with a capital F), one letter or one digit";
-  std::string compact;
-  for (const char c : value)
-    if (!isCSpace(c)) compact.push_back(c);
-  if (compact.size() >= 2 && compact[0] == 'f' &&
-      compact.find_first_not_of("0123456789", 1) == std::string::npos)
-    hint = "function keys are written with a capital F: F" + compact.substr(1);
-  else if (compact.size() >= 2 && compact[0] == 'F' &&
-           compact.find_first_not_of("0123456789", 1) == std::string::npos)
-    hint = "the function keys are F1 to F12, written without leading zeros";
-  check.diagnostics.add(
-      Severity::warning, number, line, value,
-      inQuotes(value) + " is not a key name the plugin knows, so the on/off key is F5; " + hint);
-}
-
-void checkEnabledValue(Check& check, std::size_t number, std::string_view line,
-                       std::string_view value) {
-  if (settingIsTrue(value) || equalsLowerCased(value, "false")) return;
-  const auto lower = lowerCased(value);
-  static constexpr std::string_view looksOn[] = {"1",       "yes",    "y", "on",
-                                                 "enabled", "enable", "t", "active"};
-  static constexpr std::string_view looksOff[] = {"0", "no", "n", "off", "disabled", "disable"};
-  const auto in = [&](const auto& words) {
-    return std::find(std::begin(words), std::end(words), lower) != std::end(words);
-  };
-  const auto at = value.empty() ? trimBlanks(line) : value;
-  if (in(looksOff)) {
-    check.diagnostics.add(Severity::note, number, line, at,
-                          inQuotes(value) + " means off, as every value but \"true\" does");
-    return;
-  }
-  check.diagnostics.add(
-      Severity::warning, number, line, at,
-      (value.empty() ? std::string("an empty value") : inQuotes(value)) +
-          " means off: only \"true\" (in any letter case) starts the plugin switched on" +
-          (in(looksOn) ? "; write true" : "; write true or false"));
+  if (auto message = keyNameMessage(line, parsed.value, resolveKeyName(parsed.value)))
+    addWording(check, number, line, std::move(*message));
 }
 
 void checkUnknownKey(Check& check, std::size_t number, std::string_view line,
@@ -76,15 +32,21 @@ void checkUnknownKey(Check& check, std::size_t number, std::string_view line,
   std::string squeezed;
   for (const char c : key)
     if (c != ' ' && c != '\t' && c != '_' && c != '-') squeezed += asciiLower(c);
+  // The keys the plugin reads, as its settings pass names them.
+  std::vector<std::string_view> known{"modactivatekey"};
+  for (std::size_t i = 0; i < switchKeyCount; ++i)
+    known.push_back(switchKeyName(static_cast<SettingsLineKind>(
+        static_cast<int>(SettingsLineKind::defaultEnabled) + static_cast<int>(i))));
   std::string hint;
-  for (const std::string_view known : {"modactivatekey", "defaultenabled"}) {
-    if (squeezed == known || editDistanceWithin(squeezed, known, 3) <= 3)
-      hint = "; keys are lower case, in one word: did you mean " + std::string(known) + "?";
+  std::string list;
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == known.size() ? " and " : ", ") + std::string(known[i]);
+    if (squeezed == known[i] || editDistanceWithin(squeezed, known[i], 3) <= 3)
+      hint = "; keys are lower case, in one word: did you mean " + std::string(known[i]) + "?";
   }
-  check.diagnostics.add(
-      Severity::warning, number, line, key,
-      "unknown setting " + inQuotes(key) +
-          ": the plugin knows only modactivatekey and defaultenabled and skips this line" + hint);
+  check.diagnostics.add(Severity::warning, number, line, key,
+                        "unknown setting " + inQuotes(key) + ": the plugin knows only " + list +
+                            " and skips this line" + hint);
 }
 
 // A line the settings pass skips, or reads as something else than it looks.
@@ -104,9 +66,7 @@ void checkSkippedLine(Check& check, const WalkedLine& walked) {
   }
   // outsideSettings
   const auto asSetting = parseSettingsLine(line, true);
-  if (asSetting.kind != SettingsLineKind::modActivateKey &&
-      asSetting.kind != SettingsLineKind::defaultEnabled)
-    return;
+  if (!isSettingKind(asSetting.kind)) return;
   check.diagnostics.add(
       Severity::warning, number, line, asSetting.key,
       tools::escaped(asSetting.key) + " is not in a [Settings] section (it stands " +
@@ -172,7 +132,11 @@ void checkSettingsLine(Check& check, const WalkedLine& walked) {
       return;
     case SettingsLineKind::modActivateKey: checkKeyName(check, number, line, parsed); return;
     case SettingsLineKind::defaultEnabled:
-      checkEnabledValue(check, number, line, parsed.value);
+    case SettingsLineKind::writeLog:
+    case SettingsLineKind::showNotices:
+    case SettingsLineKind::reloadOnSave:
+      if (auto message = switchValueMessage(parsed.kind, line, parsed.value))
+        addWording(check, number, line, std::move(*message));
       return;
     case SettingsLineKind::unknownKey: checkUnknownKey(check, number, line, parsed.key); return;
     case SettingsLineKind::noEquals:

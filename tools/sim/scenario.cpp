@@ -180,6 +180,9 @@ ParseResult parseScenario(std::string_view text) {
     } else if (name == "delete-ini") {
       command.kind = CommandKind::deleteIni;
       ok = wantArgs(0);
+    } else if (name == "print-log") {
+      command.kind = CommandKind::printLog;
+      ok = wantArgs(0);
     } else if (name == "unload") {
       command.kind = CommandKind::unload;
       ok = wantArgs(0);

@@ -14,6 +14,7 @@
 //   hold B|Y|X|A MS             pad button down, wait MS, pad button up
 //   write-ini                   replace Corvantide.ini with the lines that follow, up to "end"
 //   delete-ini                  remove Corvantide.ini
+//   print-log                   print Corvantide.log as the last load wrote it
 //   unload                      unload the plugin; the script never runs again
 //
 // The plugin is loaded (its script registered) before the first command; it loads its
@@ -38,6 +39,7 @@ enum class CommandKind {
   hold,
   writeIni,
   deleteIni,
+  printLog,
   unload,
 };
 

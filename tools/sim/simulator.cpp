@@ -17,12 +17,16 @@
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
 #include "exec/prepared.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
+#include "runtime/load_log.h"
+#include "runtime/load_record.h"
 #include "runtime/plugin_state.h"
 #include "runtime/script.h"
+#include "runtime/words.h"
 #include "tools/common/quote.h"
 #include "tools/sim/scenario_files.h"
 
@@ -145,6 +149,32 @@ class Printer {
     printRepeats();
   }
 
+  // The log as the last load wrote it, each line escaped ("no log" when there is none).
+  void printLog() {
+    if (options_.json) return;
+    std::string text;
+    std::FILE* file = std::fopen(loadLogPath().c_str(), "rb");
+    if (file != nullptr) {
+      char chunk[4096];
+      std::size_t got = 0;
+      while (text.size() < 2 * loadLogLimit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+      std::fclose(file);
+    }
+    if (file == nullptr) {
+      out_ << "  (no Corvantide.log)\n";
+      return;
+    }
+    std::size_t from = 0;
+    while (from < text.size()) {
+      auto end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
+      out_ << "  | " << tools::escaped(std::string_view(text).substr(from, end - from), 1000)
+           << '\n';
+      from = end + 1;
+    }
+  }
+
  private:
   // --- JSON: one object per operation ---
   std::size_t json(const std::vector<HostOp>& ops, std::size_t i) {
@@ -192,6 +222,17 @@ class Printer {
       case OpKind::renameNoReplace:
         out_ << "\"renameNoReplace\",\"ok\":" << (op.result ? "true" : "false");
         break;
+      case OpKind::writeFile:
+        out_ << "\"writeFile\",\"path\":" << jsonString(op.text) << ",\"bytes\":" << op.value
+             << ",\"ok\":" << (op.result ? "true" : "false");
+        break;
+      case OpKind::fileStamp:
+        out_ << "\"fileStamp\",";
+        if (op.result == ~0ULL)
+          out_ << "\"stamp\":null";
+        else
+          out_ << "\"size\":" << op.value << ",\"time\":" << op.result;
+        break;
     }
     out_ << "}\n";
     return i + 1;
@@ -224,6 +265,17 @@ class Printer {
       case OpKind::keyScan: return i + 1;
       case OpKind::fileState: loadStart_ = i; return i + 1;
       case OpKind::renameNoReplace: return i + 1;
+      case OpKind::writeFile:
+        if (options_.verbose)
+          line(op, (op.result ? "log written: " : "log not written: ") + tools::escaped(op.text) +
+                       " (" + std::to_string(op.value) + " bytes)");
+        return i + 1;
+      case OpKind::fileStamp:
+        if (options_.verbose)
+          line(op, op.result == ~0ULL ? std::string("file stamp: none")
+                                      : "file stamp: " + std::to_string(op.value) +
+                                            " bytes, time " + std::to_string(op.result));
+        return i + 1;
       case OpKind::nativeInit: return sequence(ops, i);
       default:
         line(op, "stray operation");  // a push or call without nativeInit: never expected
@@ -400,13 +452,32 @@ class Printer {
     std::string text = "load Corvantide.ini";
     if (start.result == 1)
       text += written ? " (no file: default written)" : " (no file: could not write one)";
+    // The counts and the lines set aside are the load's own record: what will run, not what
+    // was written.
+    const auto& record = loadRecord;
     text += ": on/off key " + keyName(settings.modActivateKey) + ", starts " +
             (settings.defaultEnabled ? "on" : "off") + ", " + std::to_string(names.size()) +
-            " natives, loop list " + std::to_string(loopList.size()) + " calls";
-    forEachCallList([&](ListId id, const CallList& list) {
-      if (!id.loop && !list.empty()) text += ", " + listTag(id) + " " + std::to_string(list.size());
+            " natives, loop list " + std::to_string(record.lists[0].willRun) + " calls";
+    std::string setAside;
+    forEachCallList([&](ListId id, const CallList&) {
+      const auto& counts = record.lists[listIndex(id)];
+      if (!id.loop && counts.willRun > 0)
+        text += ", " + listTag(id) + " " + std::to_string(counts.willRun);
+      if (counts.setAside > 0)
+        setAside +=
+            (setAside.empty() ? "" : ", ") + listTag(id) + " " + std::to_string(counts.setAside);
     });
+    if (!setAside.empty()) text += "; set aside: " + setAside;
     line(start, text);
+    for (const auto& item : record.items) {
+      auto shown = diagnosticLine("Corvantide.ini", item.line, item.column, item.level, item.text);
+      if (item.more > 0) shown += repeatsLine("Corvantide.ini", item.line, item.column, item.more);
+      std::size_t from = 0;
+      for (auto end = shown.find('\n'); end != std::string::npos; end = shown.find('\n', from)) {
+        line(start, "  " + shown.substr(from, end - from));
+        from = end + 1;
+      }
+    }
   }
 
   void refreshNames() {
@@ -577,7 +648,10 @@ std::optional<std::string> runScenario(const std::vector<Command>& commands, con
           if (auto failed = replaceConfigFile(command.text))
             error = "line " + std::to_string(command.line) + ": write-ini: " + *failed +
                     "; the scenario stops here";
+          else
+            sim::noteFileWritten(host::configPath);  // its stamp changes, as a save's does
           break;
+        case CommandKind::printLog: printer.printLog(); break;
         case CommandKind::deleteIni:
           if (auto failed = removeConfigFile())
             error = "line " + std::to_string(command.line) + ": delete-ini: " + *failed +

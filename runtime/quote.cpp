@@ -1,9 +1,9 @@
-#include "tools/common/quote.h"
+#include "runtime/quote.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace corvantide::tools {
+namespace corvantide {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string jsonQuoted(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace corvantide::tools
+}  // namespace corvantide

@@ -1,0 +1,135 @@
+#include "runtime/load_log.h"
+
+#include "config/config_file.h"
+#include "config/settings.h"
+#include "host/host.h"
+#include "runtime/load_record.h"
+#include "runtime/quote.h"
+#include "runtime/words.h"
+
+namespace corvantide {
+
+namespace {
+
+constexpr std::string_view logName = "Corvantide.log";
+
+// The configuration file's folder, with its separator ("./", ".\"), or nothing.
+std::string_view configFolder() {
+  const std::string_view path = configPath;
+  const auto separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
+}
+
+// The configuration file's name as messages give it: "Corvantide.ini".
+std::string_view configName() { return std::string_view(configPath).substr(configFolder().size()); }
+
+const char* reasonWords(LoadReason reason) {
+  switch (reason) {
+    case LoadReason::first: return "the game started";
+    case LoadReason::switchOn: return "switched on";
+    case LoadReason::reloadOnSave: return "the file was saved (reloadonsave)";
+  }
+  return "";
+}
+
+const char* onOff(bool value) { return value ? "true" : "false"; }
+
+std::string keyDescription() {
+  const auto code = settings.modActivateKey;
+  const auto name = keyCodeName(code);
+  char hex[16];
+  static constexpr char digits[] = "0123456789ABCDEF";
+  hex[0] = '0';
+  hex[1] = 'x';
+  hex[2] = digits[(code >> 4) & 0xF];
+  hex[3] = digits[code & 0xF];
+  hex[4] = '\0';
+  return (name.empty() ? std::string("no key") : name) + " (" + hex + ")";
+}
+
+std::string callCounts(bool setAside) {
+  std::string out;
+  forEachCallList([&](ListId id, const CallList&) {
+    const auto& list = loadRecord.lists[listIndex(id)];
+    const auto count = setAside ? list.setAside : list.willRun;
+    if (count == 0) return;
+    out += out.empty() ? "" : ", ";
+    out += listTag(id) + " " + std::to_string(count);
+  });
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+std::string loadLogPath() { return std::string(configFolder()) + std::string(logName); }
+
+std::string noticeText(std::size_t linesNotUsed) {
+  return "Corvantide: " + std::to_string(linesNotUsed) +
+         (linesNotUsed == 1 ? " line of " : " lines of ") + std::string(configName()) +
+         (linesNotUsed == 1 ? " is" : " are") + " not used; " + std::string(logName) + " says why";
+}
+
+std::string loadLogText() {
+  const auto& r = loadRecord;
+  const auto file = configName();
+  std::string out = "Corvantide " CORVANTIDE_VERSION ": load " + std::to_string(r.number) + " (" +
+                    reasonWords(r.reason) + "), at " + std::to_string(r.tick) +
+                    " ms of the host's clock\n";
+  if (r.wroteDefault) out += escaped(file) + " was not there: the default file was written\n";
+  switch (r.read) {
+    case FileRead::read: break;
+    case FileRead::missing:
+    case FileRead::unreadable:
+    case FileRead::tooLarge:
+      out += diagnosticLine(
+          file, 0, 0, Level::error,
+          r.read == FileRead::missing    ? "the file is not there and could not be written, so the "
+                                           "plugin has no calls; its settings stay as they were"
+          : r.read == FileRead::tooLarge ? "the file is too large to read into memory, so the "
+                                           "plugin has no calls; its settings stay as they were"
+                                         : "the file cannot be read (a folder of that name, or no "
+                                           "access), so the plugin has no calls; its settings "
+                                           "stay as they were");
+      break;
+  }
+  out += "settings: modactivatekey " + keyDescription() +
+         (r.keyNameGiven ? " (written \"" + r.keyName + "\")" : std::string(" (not written)")) +
+         ", defaultenabled " + onOff(settings.defaultEnabled) + ", writelog " +
+         onOff(settings.writeLog) + ", shownotices " + onOff(settings.showNotices) +
+         ", reloadonsave " + onOff(settings.reloadOnSave) + "\n";
+  out += "catalogue: " + std::to_string(r.natives) + " natives\n";
+  out += "calls that will run: " + callCounts(false) + "\n";
+  out += "lines set aside: " + std::to_string(r.linesNotUsed());
+  if (r.linesNotUsed() > 0)
+    out += " (" + callCounts(true) +
+           (r.deadHeaders > 0 ? ", headers selecting no list " + std::to_string(r.deadHeaders)
+                              : std::string()) +
+           ")";
+  out += "\n";
+  if (r.incomplete) out += "memory ran out while this log was made: some lines may be missing\n";
+  const std::string cut = "... the log stops here, at its limit of 64 KB\n";
+  for (const auto& item : r.items) {
+    auto line = diagnosticLine(file, item.line, item.column, item.level, item.text);
+    if (item.more > 0) line += repeatsLine(file, item.line, item.column, item.more);
+    if (out.size() + line.size() + cut.size() > loadLogLimit) {
+      out += cut;
+      break;
+    }
+    out += line;
+  }
+  return out;
+}
+
+void writeLoadLog() {
+  if (!settings.writeLog) return;
+  try {
+    const auto path = loadLogPath();
+    if (path == configPath) return;  // never over the player's file
+    const auto text = loadLogText();
+    host::writeWholeFile(path.c_str(), text.data(), text.size());
+  } catch (...) {
+    // No memory for the log: the game goes on without it.
+  }
+}
+
+}  // namespace corvantide

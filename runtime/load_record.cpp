@@ -1,0 +1,227 @@
+#include "runtime/load_record.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "exec/prepared.h"
+#include "natives/catalogue.h"
+#include "runtime/quote.h"
+
+namespace corvantide {
+
+LoadRecord loadRecord;
+
+std::size_t LoadRecord::linesNotUsed() const {
+  std::size_t count = deadHeaders;
+  for (const auto& list : lists) count += list.setAside;
+  return count;
+}
+
+namespace {
+
+constexpr std::size_t noList = callListCount;
+
+std::size_t offsetIn(std::string_view fileText, std::string_view piece) {
+  const auto start = reinterpret_cast<std::uintptr_t>(fileText.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+  return at < start ? 0 : std::min<std::size_t>(at - start, fileText.size());
+}
+
+// Counts a message of `kind` in list slot `slot`, and keeps it (worded only then) while fewer
+// than recordShownPerKind of its kind were kept there.
+template <class Words>
+void addItem(std::size_t slot, SetAside kind, std::size_t lineStart, std::size_t at, Words words) {
+  auto& seen = loadRecord.seen[slot][static_cast<std::size_t>(kind)];
+  if (seen++ >= recordShownPerKind) return;
+  auto wording = words();
+  loadRecord.lastKept[slot][static_cast<std::size_t>(kind)] = loadRecord.items.size();
+  loadRecord.items.push_back({lineStart, at, 0, 0, wording.level, std::move(wording.text), 0});
+}
+
+// The line of the file text that begins at `lineStart`, without its line end.
+std::string_view lineAt(std::string_view fileText, std::size_t lineStart) {
+  lineStart = std::min(lineStart, fileText.size());
+  auto line = fileText.substr(lineStart);
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The parameter text of the catalogue entry that gave `hash` its signature, if the file text
+// still holds it.
+std::string_view declaredParams(std::string_view fileText, NativeHash hash) {
+  const auto found = signatures.find(hash);
+  if (found == signatures.end()) return {};
+  const auto& signature = found->second;
+  if (signature.paramTextStart > fileText.size() ||
+      signature.paramTextSize > fileText.size() - signature.paramTextStart)
+    return {};
+  return fileText.substr(signature.paramTextStart, signature.paramTextSize);
+}
+
+// Piece `index` (0-based) of a text split by `each`, or the empty view.
+template <class Each>
+std::string_view pieceAt(std::string_view text, std::size_t index, Each each) {
+  std::string_view found;
+  std::size_t i = 0;
+  each(text, [&](std::string_view piece) {
+    if (i++ == index) found = piece;
+  });
+  return found;
+}
+
+// A whole-record step: memory running out while recording loses messages, never the load.
+template <class Step>
+void recording(Step step) {
+  try {
+    step();
+  } catch (...) {
+    loadRecord.incomplete = true;
+  }
+}
+
+}  // namespace
+
+void beginLoadRecord(LoadReason reason, std::uint32_t tick) {
+  auto& r = loadRecord;
+  const auto number = r.number + 1;
+  r.items.clear();
+  r.keyName.clear();
+  auto items = std::move(r.items);
+  auto keyName = std::move(r.keyName);
+  r = LoadRecord{};
+  r.items = std::move(items);
+  r.keyName = std::move(keyName);
+  r.number = number;
+  r.reason = reason;
+  r.tick = tick;
+}
+
+void recordSettings(std::string_view fileText, const SettingsRead& read, const KeyName& key) {
+  recording([&] {
+    const auto at = [&](std::string_view piece) { return offsetIn(fileText, piece); };
+    if (!read.keyName.line.empty()) {
+      loadRecord.keyNameGiven = true;
+      loadRecord.keyName = escaped(read.keyName.value);
+      if (auto message = keyNameMessage(read.keyName.line, read.keyName.value, key)) {
+        const auto where = at(message->at);
+        addItem(noList, SetAside::setting, at(read.keyName.line), where, [&] { return *message; });
+      }
+    }
+    for (std::size_t i = 0; i < switchKeyCount; ++i) {
+      const auto& line = read.switches[i];
+      if (line.line.empty()) continue;
+      const auto kind = static_cast<SettingsLineKind>(
+          static_cast<std::size_t>(SettingsLineKind::defaultEnabled) + i);
+      if (auto message = switchValueMessage(kind, line.line, line.value))
+        addItem(noList, SetAside::setting, at(line.line), at(message->at),
+                [&] { return *message; });
+    }
+  });
+}
+
+void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view trimmedLine,
+                                     const CallLine& line, ListId list) {
+  if (looksLikeRemark(trimmedLine)) return;
+  ++loadRecord.lists[listIndex(list)].setAside;
+  recording([&] {
+    if (line.kind == CallLineKind::noParentheses) {
+      auto message = missingParenthesesMessage(trimmedLine);
+      addItem(listIndex(list), SetAside::noCall, lineStart, offsetIn(fileText_, message.at),
+              [&] { return message; });
+      return;
+    }
+    const auto at = line.name.empty() ? trimmedLine : line.name;
+    addItem(listIndex(list), SetAside::unknownName, lineStart, offsetIn(fileText_, at), [&] {
+      return Wording{Level::error, at, unknownNativeMessage(line.name)};
+    });
+  });
+}
+
+void RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
+                                             const SectionHeader& header) {
+  recording([&] {
+    auto reason = deadHeaderReason(trimmedLine, header);
+    if (reason.empty()) return;
+    ++loadRecord.deadHeaders;
+    addItem(noList, SetAside::deadHeader, lineStart, offsetIn(fileText_, trimmedLine), [&] {
+      return Wording{Level::warning, trimmedLine, std::move(reason)};
+    });
+  });
+}
+
+void recordPreparedLists(std::string_view fileText) {
+  recording([&] {
+    loadRecord.natives = names.size();
+    forEachCallList([&](ListId id, const CallList& list) {
+      const auto slot = listIndex(id);
+      auto& counts = loadRecord.lists[slot];
+      const auto& prepared = preparedList(id).calls;
+      bool stopped = false;
+      for (std::size_t i = 0; i < list.size() && i < prepared.size(); ++i) {
+        const auto& call = prepared[i];
+        if (stopped || (!call.skipped && !call.stops)) {
+          ++(stopped ? counts.setAside : counts.willRun);
+          continue;
+        }
+        ++counts.setAside;
+        stopped = call.stops;
+        const auto lineStart = list[i].lineStart;
+        const auto kind = call.skipped ? SetAside::argumentCount : SetAside::unreadable;
+        // Where the words point: the line as the reader read it, with its own rules.
+        const auto parsed = parseCallLine(trimBlanks(lineAt(fileText, lineStart)), names);
+        const auto declared = declaredParams(fileText, call.hash);
+        const auto& args = list[i].args;
+        if (call.skipped) {
+          const auto found = signatures.find(call.hash);
+          const auto params = found == signatures.end() ? 0 : found->second.params.size();
+          addItem(slot, kind, lineStart, offsetIn(fileText, parsed.name), [&] {
+            const bool anyEmpty =
+                std::any_of(args.begin(), args.end(), [](const auto& a) { return a.empty(); });
+            return Wording{
+                Level::error, parsed.name,
+                argumentCountMessage(parsed.name, declared, params, args.size(), anyEmpty)};
+          });
+          continue;
+        }
+        const auto position = call.pushCount;
+        const auto arg = pieceAt(parsed.argumentText, position,
+                                 [](auto text, auto f) { forEachArgument(text, f); });
+        addItem(slot, kind, lineStart, offsetIn(fileText, arg), [&] {
+          const auto declaration = pieceAt(
+              declared, position, [](auto text, auto f) { forEachParamDeclaration(text, f); });
+          const std::string_view text = position < args.size() ? args[position] : arg;
+          return Wording{
+              Level::error, arg,
+              conversionMessage(position + 1, text, parsed.name, declaration, call.error, id)};
+        });
+      }
+    });
+  });
+}
+
+void finishLoadRecord(std::string_view fileText) {
+  auto& r = loadRecord;
+  for (std::size_t slot = 0; slot <= callListCount; ++slot)
+    for (std::size_t kind = 0; kind < setAsideKinds; ++kind)
+      if (r.seen[slot][kind] > recordShownPerKind)
+        r.items[r.lastKept[slot][kind]].more = r.seen[slot][kind] - recordShownPerKind;
+  std::stable_sort(r.items.begin(), r.items.end(), [](const RecordItem& a, const RecordItem& b) {
+    return a.lineStart < b.lineStart;
+  });
+  std::size_t pos = 0;
+  std::size_t line = 1;
+  for (auto& item : r.items) {
+    const auto start = std::min(item.lineStart, fileText.size());
+    if (start > pos) {
+      line += static_cast<std::size_t>(
+          std::count(fileText.begin() + static_cast<std::ptrdiff_t>(pos),
+                     fileText.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+      pos = start;
+    }
+    item.line = line;
+    item.column = item.at >= item.lineStart ? item.at - item.lineStart + 1 : 1;
+  }
+}
+
+}  // namespace corvantide

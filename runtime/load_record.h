@@ -1,0 +1,107 @@
+#pragma once
+// What one load decided, kept for the log and the notice: the settings as read and what they
+// became, the catalogue's size, per list the calls that will run and the lines set aside, and
+// for each line set aside where it is and why. Filled by the load only, from the readers' own
+// decisions (the settings pass, the call-section reader, the prepared lists); frames never touch
+// it. Bounded: after the first few messages of one kind in one list only a count grows.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "natives/call_sections.h"
+#include "runtime/words.h"
+
+namespace corvantide {
+
+enum class LoadReason : std::uint8_t { first, switchOn, reloadOnSave };
+
+// What the load could read. Anything but `read` loads no calls and keeps the settings it had.
+enum class FileRead : std::uint8_t { read, missing, unreadable, tooLarge };
+
+// The kinds of lines set aside (and of settings read otherwise than they look), each counted
+// apart per list.
+enum class SetAside : std::uint8_t {
+  setting,        // a settings line: the key name, a switch value
+  deadHeader,     // a header shaped like a once-section that selects no list
+  noCall,         // a line under a call section without "(" or ")"
+  unknownName,    // a call of a name the catalogue does not hold
+  argumentCount,  // a call with a number of arguments other than its native's parameters
+  unreadable,     // a call with an argument that cannot be converted: its list stops there
+};
+inline constexpr std::size_t setAsideKinds = 6;
+
+// How many messages of one kind in one list are kept; the rest are counted.
+inline constexpr std::size_t recordShownPerKind = 10;
+
+struct RecordItem {
+  std::size_t lineStart = 0;  // offset of the line in the file text read
+  std::size_t at = 0;         // offset of what the message points at
+  std::size_t line = 0;       // 1-based, with the column, set when the record is finished
+  std::size_t column = 0;
+  Level level = Level::error;
+  std::string text;
+  std::size_t more = 0;  // messages of its kind and list after it that were only counted
+};
+
+struct ListRecord {
+  std::size_t willRun = 0;   // calls made each time the list runs
+  std::size_t setAside = 0;  // lines of the list's sections that are never run
+};
+
+struct LoadRecord {
+  std::uint64_t number = 0;  // loads since the plugin started, this one included
+  LoadReason reason = LoadReason::first;
+  std::uint32_t tick = 0;  // the host's tick count when the load began
+  bool wroteDefault = false;
+  FileRead read = FileRead::read;
+  bool incomplete = false;  // memory ran out while recording: some messages may be missing
+  std::string keyName;      // the modactivatekey value as read (escaped); empty: none
+  bool keyNameGiven = false;
+  std::size_t natives = 0;
+  std::array<ListRecord, callListCount> lists{};
+  std::size_t deadHeaders = 0;
+  std::vector<RecordItem> items;  // in file order once finished
+  // Messages of each kind seen per list (index callListCount: no list), shown or not, and the
+  // position in `items` of the last one kept.
+  std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> seen{};
+  std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> lastKept{};
+
+  // Lines never used: calls set aside in every list and headers that select no list.
+  std::size_t linesNotUsed() const;
+};
+
+// The record of the last load.
+extern LoadRecord loadRecord;
+
+// Starts the record of a new load (numbered after the last), keeping its storage.
+void beginLoadRecord(LoadReason reason, std::uint32_t tick);
+
+// Records the settings pass over `fileText`: the key name as read and resolved, and the lines
+// of the switches whose value the plugin reads otherwise than it looks.
+void recordSettings(std::string_view fileText, const SettingsRead& read, const KeyName& key);
+
+// Listens to the call-section reader over `fileText`: the lines it passes over without a call.
+class RecordingObserver final : public CallSectionObserver {
+ public:
+  explicit RecordingObserver(std::string_view fileText) : fileText_(fileText) {}
+  void lineNotAdded(std::size_t lineStart, std::string_view trimmedLine, const CallLine& line,
+                    ListId list) override;
+  void headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
+                            const SectionHeader& header) override;
+
+ private:
+  std::string_view fileText_;
+};
+
+// Records, from the prepared lists, the calls that will run and those set aside (the lists and
+// the catalogue were read from `fileText`, which still holds those bytes).
+void recordPreparedLists(std::string_view fileText);
+
+// Gives every message its line and column in `fileText` and puts them in file order.
+void finishLoadRecord(std::string_view fileText);
+
+}  // namespace corvantide
