@@ -251,11 +251,10 @@ void catalogueInOrder(std::string_view fileText) {
     const auto entry = parseCatalogueLine(line);
     if (entry.kind != CatalogueLineKind::entry) return;
     names.insertOrAssign(entry.name, entry.hash.value);
-    auto& signature =
-        signatures.insertOrAssign(entry.hash.value, NativeSignature{entry.hash.value, {}, {}})
-            .second;
-    readParamList(entry.paramText, signature.params);
-    readParamPointees(entry.paramText, signature.pointees);
+    auto& signature = signatures.entryFor(entry.hash.value).second;
+    signature.hash = entry.hash.value;
+    signature.params.clear();
+    readParamList(entry.paramText, signature.params, signature.pointees);
   });
 }
 
@@ -296,7 +295,7 @@ void catalogueIntoStandardContainers(benchmark::State& state) {
       nameMap.insert_or_assign(std::string(entry.name), entry.hash.value);
       scratch.hash = entry.hash.value;
       scratch.params.clear();
-      readParamList(entry.paramText, scratch.params);
+      readParamList(entry.paramText, scratch.params, scratch.pointees);
       signatureMap.insert_or_assign(entry.hash.value, scratch);
     });
     benchmark::DoNotOptimize(nameMap.size() + signatureMap.size());

@@ -57,6 +57,18 @@ std::vector<ParamType> plainParamList(std::string_view text) {
   return params;
 }
 
+// What each declaration points to, one per declaration when any is a pointer, else none.
+std::vector<Pointee> plainPointees(std::string_view text) {
+  std::vector<Pointee> pointees;
+  bool anyPointer = false;
+  forEachParamDeclaration(text, [&](std::string_view declaration) {
+    pointees.push_back(pointeeOfDeclaration(declaration));
+    anyPointer |= pointees.back() != Pointee::none;
+  });
+  if (!anyPointer) pointees.clear();
+  return pointees;
+}
+
 NumberRead<float> plainFloat(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
@@ -130,15 +142,22 @@ TEST(FastReaders, WordHelpersMatchTheirByteRules) {
 
 TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
   const std::vector<std::string> pool = {
-      "int",  "INT",  "float",  "Float",   "BOOL",    "const",  "char*",    "Hash",
-      "Ped",  "peds", "Player", "Vehicle", "VEHICLE", "Entity", "Any*",     "Vector3*",
-      "floa", "x",    "value",  "toggle",  " ",       "  ",     "\t",       "\t\t",
-      ",",    ", ",   " ,",     "\t,",     ",,",      "\r",     "ENTITY\t", "vehicles"};
-  for (int i = 0; i < 20000; ++i) {
+      "int",  "INT",  "float",  "Float",   "BOOL",    "const",   "char*",      "Hash",
+      "Ped",  "peds", "Player", "Vehicle", "VEHICLE", "Entity",  "Any*",       "Vector3*",
+      "floa", "x",    "value",  "toggle",  " ",       "  ",      "\t",         "\t\t",
+      ",",    ", ",   " ,",     "\t,",     ",,",      "\r",      "ENTITY\t",   "vehicles",
+      "*",    "x*",   "FLOAT*", "Hash*",   "BOOL*\t", "int*\tx", "ScrHandle*", "Interior*"};
+  // A list whose pointees are left from the line before must come out as this line's alone.
+  std::vector<Pointee> pointees = {Pointee::text, Pointee::other};
+  for (int i = 0; i < 40000; ++i) {
     const auto text = compose(pool, 14);
     std::vector<ParamType> fast;
     readParamList(text, fast);
     ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
+    fast.clear();
+    readParamList(text, fast, pointees);
+    ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
+    ASSERT_EQ(pointees, plainPointees(text)) << '"' << text << '"';
   }
   for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
                                 "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})
