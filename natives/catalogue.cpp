@@ -266,6 +266,17 @@ Pointee pointeeOfDeclaration(std::string_view declaration) {
 }
 
 HashText readHashText(std::string_view text) {
+  // A catalogue hash is "0x" and sixteen digits with nothing after them: two words of eight
+  // digits each. Anything else is read digit by digit below (tests/fast_readers_test.cpp holds
+  // the two readings to each other).
+  if constexpr (wordReadsAreUsable) {
+    std::uint32_t high = 0, low = 0;
+    if (text.size() >= 18 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+        (text.size() == 18 || hexDigitValue(text[18]) < 0) &&
+        hexWordValue(loadWord(text.data() + 2), high) &&
+        hexWordValue(loadWord(text.data() + 10), low))
+      return {(static_cast<std::uint64_t>(high) << 32) | low, HashTextStatus::ok, 18};
+  }
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
   bool negative = false;

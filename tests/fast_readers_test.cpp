@@ -13,6 +13,7 @@
 
 #include "config/settings.h"
 #include "exec/conversion.h"
+#include "fuzz/checks/number_checks.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
@@ -137,6 +138,43 @@ TEST(FastReaders, WordHelpersMatchTheirByteRules) {
         ASSERT_EQ(commas & (0x7FULL << (8 * k)), 0u);
       }
     }
+  }
+}
+
+TEST(FastReaders, EightHexDigitsAtOnceMatchDigitByDigit) {
+  // Each byte value in each place, among hexadecimal digits of either case.
+  const std::string_view hexDigits = "0123456789abcdefABCDEF";
+  for (std::size_t lane = 0; lane < 8; ++lane) {
+    for (int value = 0; value < 256; ++value) {
+      char bytes[8];
+      for (auto& b : bytes) b = hexDigits[random() % hexDigits.size()];
+      bytes[lane] = static_cast<char>(value);
+      std::uint32_t plain = 0;
+      bool valid = true;
+      for (const char b : bytes) {
+        valid &= hexDigitValue(b) >= 0;
+        plain = (plain << 4) | static_cast<std::uint32_t>(hexDigitValue(b) & 15);
+      }
+      std::uint32_t read = 7;
+      ASSERT_EQ(hexWordValue(loadWord(bytes), read), valid) << "byte " << value;
+      ASSERT_EQ(read, valid ? plain : 7u) << "byte " << value;
+    }
+  }
+}
+
+TEST(FastReaders, HashTextsMatchTheCLibrary) {
+  // Texts around the shape that is read sixteen digits at once: "0x" and sixteen digits alone.
+  const std::vector<std::string> prefixes = {"0x", "0x", "0X", "0", "", " 0x", "-0x", "0x0", "x"};
+  const std::vector<std::string> digits = {"0", "7", "9", "a", "F", "f", "A", "00", "FFFFFFFF"};
+  const std::vector<std::string> others = {"g", "G", "/", ":", "@", "`", " ", "x", "\xC6", "\x86"};
+  for (int i = 0; i < 40000; ++i) {
+    std::string text = pick(prefixes);
+    const auto count = std::uniform_int_distribution<int>(12, 20)(random);
+    for (int n = 0; n < count; ++n) text += pick(digits).substr(0, 1);
+    if (random() % 4 == 0) text[random() % text.size()] = pick(others)[0];
+    if (random() % 3 == 0) text += pick(random() % 2 ? digits : others);
+    const auto problem = fuzz::checkHashText(text);
+    ASSERT_FALSE(problem.has_value()) << *problem;
   }
 }
 
