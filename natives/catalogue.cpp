@@ -1,5 +1,6 @@
 #include "natives/catalogue.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/config_file.h"
@@ -216,6 +217,9 @@ void readPieces(std::string_view paramText, std::vector<ParamType>& params,
       // Nine natives in ten have no pointer parameter: their pointees stay empty.
       if constexpr (withPointees) {
         if (word[wordLength - 1] == '*') {
+          // Room for every declaration at the first pointer: one allocation per list.
+          if (pointees->empty())
+            pointees->reserve(params.size() + static_cast<std::size_t>(std::count(p, end, ',')));
           pointees->resize(params.size() - 1, Pointee::none);
           pointees->push_back(pointeeOfDeclaration(std::string_view(word, wordLength)));
         }
@@ -349,7 +353,16 @@ void readNativeCatalogue(std::string_view fileText) {
     auto& signature = signatures.entryFor(hash).second;
     signature.hash = hash;
     signature.params.clear();
-    readParamList(paramText, signature.params, signature.pointees);
+    if (signature.params.capacity() != 0) {
+      readParamList(paramText, signature.params, signature.pointees);
+    } else {
+      // A new entry: read into a list kept from entry to entry and copied once, so the entry's
+      // list is allocated once at its size rather than grown step by step.
+      static std::vector<ParamType> scratch;
+      scratch.clear();
+      readParamList(paramText, scratch, signature.pointees);
+      signature.params.assign(scratch.begin(), scratch.end());
+    }
   };
   // A bad hash skips just its own line.
   constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries

@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/loader.h"
 #include "exec/executor.h"
-#include "natives/call_sections.h"
-#include "platform/sim/host_files.h"
 #include "host/host.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "platform/sim/host_files.h"
+#include "runtime/loader.h"
 #include "tests/support/heap_counter.h"
 
 namespace corvantide {
@@ -40,7 +41,9 @@ std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
 std::uint32_t tickCount() { return 0; }
 const std::string configPath = "./Corvantide.ini";
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
-bool renameNoReplace(const char* from, const char* to) { return hostfiles::renameNoReplace(from, to); }
+bool renameNoReplace(const char* from, const char* to) {
+  return hostfiles::renameNoReplace(from, to);
+}
 }  // namespace host
 
 namespace {
@@ -87,6 +90,32 @@ TEST_F(FrameAllocations, DefaultLoopListAllocatesNothing) {
   EXPECT_EQ(allocationsOver(1000), 0u);
   // The frames did run: three calls, each with the three context queries.
   EXPECT_EQ(counts.calls, 1000u * 3 * 4);
+}
+
+TEST_F(FrameAllocations, AReloadAllocatesOnlyWhatTheCallsOwn) {
+  // Reloading the same file reuses the catalogue tables, the read buffer, the call lists and the
+  // prepared lists. What it allocates is what each call owns afresh: its argument list (one
+  // block, at its size), each argument text too long for the string's own buffer, and the copy
+  // of each such text that a CHAR parameter pushes.
+  const auto shortText = std::string().capacity();
+  std::size_t expected = 0;
+  forEachCallList([&](ListId, const CallList& list) {
+    for (const auto& call : list) {
+      if (!call.args.empty()) ++expected;
+      const auto& params = signatures.find(call.hash)->second.params;
+      for (std::size_t arg = 0; arg < call.args.size(); ++arg)
+        if (call.args[arg].size() > shortText) expected += params[arg] == ParamType::CHAR ? 2u : 1u;
+    }
+  });
+  // The default file: five calls with arguments; GADGET_PARACHUTE, and RADIO_01_CLASS_ROCK with
+  // its copy.
+  ASSERT_EQ(expected, 5u + 1 + 2);
+  for (int reload = 0; reload < 3; ++reload) {
+    const auto before = test::allocationCount();
+    loadConfiguration();
+    EXPECT_EQ(test::allocationCount() - before, expected) << "reload " << reload;
+  }
+  ASSERT_EQ(names.size(), 6673u);
 }
 
 TEST_F(FrameAllocations, MixedArgumentKindsAllocateNothing) {
