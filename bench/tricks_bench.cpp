@@ -1,8 +1,9 @@
 // The load's speed tricks, each on its own part: the plugin's way against the plain way of doing
 // the same (written here as the plugin would have it without the trick), on the same data,
 // interleaved in one run (the budget of 0.95 marks the rows that decide: the plugin's combination
-// against it without that one trick). A trick stays only where it gains at least 5 % at -O2 (the
-// eight-digit reading of hash texts did not, and went). Also the catalogue tables against the
+// against it without that one trick). A trick stays only where it gains at least 5 % at -O2 (an
+// eight-digit reading of hash texts by table look-ups did not, and went; the two-word reading
+// that replaced it is measured here). Also the catalogue tables against the
 // standard containers on the same catalogue read.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@ namespace {
 // The catalogue entries of the default file, as the reader sees them.
 struct Entries {
   std::vector<std::string_view> paramTexts;
+  std::vector<std::string_view> hashTexts;
 };
 
 const Entries& defaultEntries() {
@@ -35,6 +37,7 @@ const Entries& defaultEntries() {
       const auto entry = parseCatalogueLine(line);
       if (entry.kind != CatalogueLineKind::entry) return;
       e.paramTexts.push_back(entry.paramText);
+      e.hashTexts.push_back(entry.hashText);
     });
     return e;
   }();
@@ -212,6 +215,49 @@ BENCHMARK(paramLists<paramListVariant<Comparisons, true>>)
 BENCHMARK(paramLists<paramListVariant<Comparisons, false>>)
     ->Name("tricks/paramList/byteComparisons");
 
+// --- Hash texts sixteen digits at once ---
+// readHashText without its two-word reading: the digit-by-digit loop it falls back to.
+HashText hashTextDigitByDigit(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+      hexDigitValue(text[i + 2]) >= 0)
+    i += 2;
+  HashText result;
+  const auto digitsStart = i;
+  std::uint64_t overflow = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = hexDigitValue(text[i]);
+    if (digit < 0) break;
+    overflow |= result.value >> 60;
+    result.value = (result.value << 4) | static_cast<unsigned>(digit);
+  }
+  if (i == digitsStart) return {0, HashTextStatus::noDigits, i};
+  if (overflow) return {0, HashTextStatus::outOfRange, i};
+  if (negative) result.value = 0 - result.value;
+  result.status = HashTextStatus::ok;
+  result.end = i;
+  return result;
+}
+
+template <HashText (*read)(std::string_view)>
+void hashTexts(benchmark::State& state) {
+  const auto& texts = defaultEntries().hashTexts;
+  for (const auto text : texts) {  // untimed: the variant reads as the plugin does
+    if (read(text).value != readHashText(text).value)
+      state.SkipWithError("the variant reads a hash otherwise");
+  }
+  for (auto _ : state) {
+    std::uint64_t sum = 0;
+    for (const auto text : texts) sum += read(text).value;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(hashTexts<readHashText>)->Name("tricks/hashText/plugin");
+BENCHMARK(hashTexts<hashTextDigitByDigit>)->Name("tricks/hashText/digitByDigit");
+
 // --- Prefetch pipeline for large files ---
 
 std::uint64_t mix(std::uint64_t x) {  // splitmix64: distinct, well-spread hashes
@@ -251,11 +297,10 @@ void catalogueInOrder(std::string_view fileText) {
     const auto entry = parseCatalogueLine(line);
     if (entry.kind != CatalogueLineKind::entry) return;
     names.insertOrAssign(entry.name, entry.hash.value);
-    auto& signature =
-        signatures.insertOrAssign(entry.hash.value, NativeSignature{entry.hash.value, {}, {}})
-            .second;
-    readParamList(entry.paramText, signature.params);
-    readParamPointees(entry.paramText, signature.pointees);
+    auto& signature = signatures.entryFor(entry.hash.value).second;
+    signature.hash = entry.hash.value;
+    signature.params.clear();
+    readParamList(entry.paramText, signature.params, signature.pointees);
   });
 }
 
@@ -296,7 +341,7 @@ void catalogueIntoStandardContainers(benchmark::State& state) {
       nameMap.insert_or_assign(std::string(entry.name), entry.hash.value);
       scratch.hash = entry.hash.value;
       scratch.params.clear();
-      readParamList(entry.paramText, scratch.params);
+      readParamList(entry.paramText, scratch.params, scratch.pointees);
       signatureMap.insert_or_assign(entry.hash.value, scratch);
     });
     benchmark::DoNotOptimize(nameMap.size() + signatureMap.size());
@@ -336,6 +381,8 @@ int main(int argc, char** argv) {
            "tricks/paramList/byteComparisons", 0},
           {"check: the plugin's readParamList / its rebuilt copy", "tricks/paramList/plugin",
            "tricks/paramList/wordPerfectHash"},
+          {"hash texts: sixteen digits at once / digit by digit", "tricks/hashText/plugin",
+           "tricks/hashText/digitByDigit", 0.95},
           {"1,000,000 entries: prefetch pipeline / in order",
            "tricks/bigCatalogue/prefetchPipeline", "tricks/bigCatalogue/inOrder", 0.95},
           {"default catalogue: flat tables / std::unordered_map + std::map",

@@ -77,13 +77,21 @@ void prepareCallLists() {
   forEachCallList([](ListId id, const CallList& list) {
     auto& prepared = preparedLists[listIndex(id)];
     prepared.calls.reserve(list.size());
+    std::size_t arguments = 0;
+    for (const auto& call : list) arguments += call.args.size();
+    prepared.arguments.reserve(arguments);
     for (const auto& call : list) prepareCall(call, prepared);
   });
 }
 
 void clearPreparedLists() {
-  for (auto& prepared : preparedLists) prepared = PreparedList{};
-  std::deque<std::string>().swap(textCopies);  // gives the memory back, not only the strings
+  // Emptied, not freed, as the call lists are: a reload of the same file prepares into the same
+  // storage. The text copies' own storage goes (a deque keeps one block of elements).
+  for (auto& prepared : preparedLists) {
+    prepared.calls.clear();
+    prepared.arguments.clear();
+  }
+  textCopies.clear();
 }
 
 }  // namespace corvantide

@@ -49,7 +49,8 @@ const PreparedList& preparedList(ListId id);
 // prepared before. Text copies made by the previous preparation are released; the new ones stay
 // valid, at fixed addresses, until the next preparation or clearPreparedLists.
 void prepareCallLists();
-// Empties the prepared lists and releases the text copies.
+// Empties the prepared lists (keeping their storage, as the call lists keep theirs) and releases
+// the text copies.
 void clearPreparedLists();
 
 }  // namespace corvantide

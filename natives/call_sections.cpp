@@ -1,5 +1,7 @@
 #include "natives/call_sections.h"
 
+#include <algorithm>
+
 #include "config/config_file.h"
 
 namespace corvantide {
@@ -120,6 +122,9 @@ void readCallSections(std::string_view fileText, CallSectionObserver* observer) 
     auto& added = target->emplace_back();
     added.hash = call.hash;
     added.lineStart = lineStart;
+    // One allocation for the argument list: room for a piece per comma and one after it.
+    if (!call.argumentText.empty())
+      added.args.reserve(1 + static_cast<std::size_t>(std::ranges::count(call.argumentText, ',')));
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
   }
 }

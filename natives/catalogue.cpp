@@ -1,5 +1,6 @@
 #include "natives/catalogue.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/config_file.h"
@@ -129,9 +130,10 @@ void skipToComma(const char*& p, const char* end) {
 }
 
 // The kind of the piece that starts at `p` (not at a blank or a comma), byte by byte; moves `p`
-// to the comma that ends the piece, or to `end`. The word ends at the first space only ("int\tx"
-// is one, unknown, word), or with the piece, whose trailing tabs are then trimmed off it.
-ParamType readPieceKind(const char*& p, const char* end) {
+// to the comma that ends the piece, or to `end`, and sets `wordLength` to the length of its first
+// word. The word ends at the first space only ("int\tx" is one, unknown, word), or with the piece,
+// whose trailing tabs are then trimmed off it.
+ParamType readPieceKind(const char*& p, const char* end, std::size_t& wordLength) {
   std::uint64_t key = 0;
   std::size_t length = 0;
   std::size_t untilLastNonTab = 0;
@@ -150,14 +152,18 @@ ParamType readPieceKind(const char*& p, const char* end) {
   } else {
     skipToComma(p, end);  // the word ended at a space; the rest of the piece is not looked at
   }
+  wordLength = length;
   return length > longestKeyword
              ? ParamType::INT
              : classifyPackedWord(key | static_cast<std::uint64_t>(length) << 56);
 }
 
-// The same eight bytes at once, when eight are left and no tab could be trimmed off the word;
-// false (and `p` unchanged) otherwise.
-bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
+// The same eight bytes at once, when eight are left, the word ends within them (or, when
+// `wholeWord` is false, is at least eight bytes long: then no keyword) and no tab could be
+// trimmed off it; false (and `p` unchanged) otherwise. `wordLength` is set when the word ended
+// within the eight bytes, and is 0 otherwise.
+bool readPieceKindByWord(const char*& p, const char* end, bool wholeWord, ParamType& kind,
+                         std::size_t& wordLength) {
   if constexpr (!wordReadsAreUsable) {
     return false;
   } else {
@@ -166,8 +172,11 @@ bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
     const auto stops = bytesEqualMask(word, ' ') | bytesEqualMask(word, ',');
     const auto tabs = bytesEqualMask(word, '\t');
     if (stops == 0) {
-      if (tabs != 0) return false;  // trailing tabs of the piece might shorten the word
-      kind = ParamType::INT;        // eight bytes or more: no keyword is that long
+      // Trailing tabs of the piece might shorten the word; a caller that needs the word's end
+      // reads it byte by byte.
+      if (tabs != 0 || wholeWord) return false;
+      kind = ParamType::INT;  // eight bytes or more: no keyword is that long
+      wordLength = 0;
       p += 8;
     } else {
       const auto length = firstMarkedByte(stops);
@@ -175,6 +184,7 @@ bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
       if ((tabs & wordBytes) != 0) return false;  // trailing tabs of the piece, maybe
       kind = classifyPackedWord((asciiLowerWord(word) & wordBytes) |
                                 static_cast<std::uint64_t>(length) << 56);
+      wordLength = length;
       p += length;
     }
     skipToComma(p, end);
@@ -182,26 +192,56 @@ bool readPieceKindByWord(const char*& p, const char* end, ParamType& kind) {
   }
 }
 
-}  // namespace
-
-void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
-  // The same as paramTypeOf for each declaration of forEachParamDeclaration (the pieces between
-  // commas, trimmed of spaces and tabs, empty ones skipped), but in one pass over the text, since
-  // this runs for every catalogue line of every load. tests/fast_readers_test.cpp holds the two
-  // readings to each other.
+// readParamList, and with `pointees` also what each declaration points to, from the first word
+// of each piece as the kind reading finds it.
+template <bool withPointees>
+void readPieces(std::string_view paramText, std::vector<ParamType>& params,
+                std::vector<Pointee>* pointees) {
+  // The same as paramTypeOf (and pointeeOfDeclaration) for each declaration of
+  // forEachParamDeclaration (the pieces between commas, trimmed of spaces and tabs, empty ones
+  // skipped), but in one pass over the text, since this runs for every catalogue line of every
+  // load. tests/fast_readers_test.cpp holds the two readings to each other.
+  if constexpr (withPointees) pointees->clear();
   const char* p = paramText.data();
   const char* const end = p + paramText.size();
   while (p != end) {
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
     if (p == end) break;
     if (*p != ',') {
+      const char* const word = p;
       ParamType kind;
-      if (!readPieceKindByWord(p, end, kind)) kind = readPieceKind(p, end);
+      std::size_t wordLength;
+      if (!readPieceKindByWord(p, end, withPointees, kind, wordLength))
+        kind = readPieceKind(p, end, wordLength);
       params.push_back(kind);
+      // Nine natives in ten have no pointer parameter: their pointees stay empty.
+      if constexpr (withPointees) {
+        if (word[wordLength - 1] == '*') {
+          // Room for every declaration at the first pointer: one allocation per list.
+          if (pointees->empty())
+            pointees->reserve(params.size() + static_cast<std::size_t>(std::count(p, end, ',')));
+          pointees->resize(params.size() - 1, Pointee::none);
+          pointees->push_back(pointeeOfDeclaration(std::string_view(word, wordLength)));
+        }
+      }
       if (p == end) break;
     }
     ++p;  // the comma
   }
+  if constexpr (withPointees) {
+    if (!pointees->empty()) pointees->resize(params.size(), Pointee::none);
+  }
+}
+
+}  // namespace
+
+void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
+  readPieces<false>(paramText, params, nullptr);
+}
+
+void readParamList(std::string_view paramText, std::vector<ParamType>& params,
+                   std::vector<Pointee>& pointees) {
+  readPieces<true>(paramText, params, &pointees);
 }
 
 Pointee classifyPointee(std::string_view lowerWord) {
@@ -229,19 +269,18 @@ Pointee pointeeOfDeclaration(std::string_view declaration) {
   return classifyPointee(std::string_view(lower, bare.size()));
 }
 
-void readParamPointees(std::string_view paramText, std::vector<Pointee>& pointees) {
-  pointees.clear();
-  if (paramText.find('*') == std::string_view::npos) return;
-  bool anyPointer = false;
-  forEachParamDeclaration(paramText, [&](std::string_view declaration) {
-    const auto pointee = pointeeOfDeclaration(declaration);
-    anyPointer |= pointee != Pointee::none;
-    pointees.push_back(pointee);
-  });
-  if (!anyPointer) pointees.clear();  // only "const char*" texts
-}
-
 HashText readHashText(std::string_view text) {
+  // A catalogue hash is "0x" and sixteen digits with nothing after them: two words of eight
+  // digits each. Anything else is read digit by digit below (tests/fast_readers_test.cpp holds
+  // the two readings to each other).
+  if constexpr (wordReadsAreUsable) {
+    std::uint32_t high = 0, low = 0;
+    if (text.size() >= 18 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+        (text.size() == 18 || hexDigitValue(text[18]) < 0) &&
+        hexWordValue(loadWord(text.data() + 2), high) &&
+        hexWordValue(loadWord(text.data() + 10), low))
+      return {(static_cast<std::uint64_t>(high) << 32) | low, HashTextStatus::ok, 18};
+  }
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
   bool negative = false;
@@ -309,19 +348,23 @@ void readNativeCatalogue(std::string_view fileText) {
   signatures.reserve(signatures.size() + fileText.size() / 64);
   const auto add = [fileText](std::string_view name, std::string_view paramText, NativeHash hash) {
     names.insertOrAssign(name, hash);
-    // A hash defined again is replaced whole. Assigning an empty parameter list keeps the
-    // storage of the list it empties (a cleared entry's included), which the reading then fills.
-    auto& signature =
-        signatures
-            .insertOrAssign(
-                hash, NativeSignature{hash,
-                                      {},
-                                      {},
-                                      static_cast<std::size_t>(paramText.data() - fileText.data()),
-                                      paramText.size()})
-            .second;
-    readParamList(paramText, signature.params);
-    readParamPointees(paramText, signature.pointees);
+    // A hash defined again is replaced whole, in place: emptied lists keep their storage (a
+    // cleared entry's included), which the reading then fills.
+    auto& signature = signatures.entryFor(hash).second;
+    signature.hash = hash;
+    signature.paramTextStart = static_cast<std::size_t>(paramText.data() - fileText.data());
+    signature.paramTextSize = paramText.size();
+    signature.params.clear();
+    if (signature.params.capacity() != 0) {
+      readParamList(paramText, signature.params, signature.pointees);
+    } else {
+      // A new entry: read into a list kept from entry to entry and copied once, so the entry's
+      // list is allocated once at its size rather than grown step by step.
+      static std::vector<ParamType> scratch;
+      scratch.clear();
+      readParamList(paramText, scratch, signature.pointees);
+      signature.params.assign(scratch.begin(), scratch.end());
+    }
   };
   // A bad hash skips just its own line.
   constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries

@@ -98,16 +98,17 @@ ParamType paramTypeOf(std::string_view declaration);
 
 // Appends the kinds of a declaration's parameter text ("float x, int y") to `params`.
 void readParamList(std::string_view paramText, std::vector<ParamType>& params);
+// The same, and sets `pointees` to what each declaration points to (pointeeOfDeclaration), one
+// entry per declaration when any is a pointer, and empty otherwise (only "const char*" texts
+// included): most catalogue lines have no pointer, and cost nothing more than the kinds.
+void readParamList(std::string_view paramText, std::vector<ParamType>& params,
+                   std::vector<Pointee>& pointees);
 
 // Returns the pointee for one lower-cased type word without its star: an exact keyword, else other.
 Pointee classifyPointee(std::string_view lowerWord);
 // Returns what one parameter declaration points to: none unless its first word (as paramTypeOf
 // takes it) ends in "*".
 Pointee pointeeOfDeclaration(std::string_view declaration);
-// Sets `pointees` to one entry per declaration of a parameter text when any is a pointer, and
-// empties it otherwise. Separate from readParamList, and it reads the text only when there is a
-// star in it: most catalogue lines have none.
-void readParamPointees(std::string_view paramText, std::vector<Pointee>& pointees);
 
 // Result of reading a catalogue hash text (base 16, unsigned 64-bit conversion rules).
 enum class HashTextStatus { ok, noDigits, outOfRange };

@@ -4,10 +4,10 @@
 // into it. A load fills two of these with thousands of entries inside one game frame, so an entry
 // costs no node of its own, and a lookup reads one slot and one entry.
 //
-// Only what the plugin and its tools use: find, insertOrAssign, iteration (first-insertion
-// order), clear and reserve. A cleared table keeps its entries (and so the storage of their keys
-// and values) for the next fill, so a reload of the same file allocates nothing. An insertion may
-// move the entries: pointers to them are then invalid.
+// Only what the plugin and its tools use: find, insertOrAssign, entryFor, iteration
+// (first-insertion order), clear and reserve. A cleared table keeps its entries (and so the storage
+// of their keys and values) for the next fill, so a reload of the same file allocates nothing. An
+// insertion may move the entries: pointers to them are then invalid.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,16 @@ class FlatTable {
   // takes the place of a cleared one when there is one, whose storage the assignments reuse.
   template <class Lookup>
   Entry& insertOrAssign(const Lookup& key, const Value& value) {
+    auto& entry = entryFor(key);
+    entry.second = value;
+    return entry;
+  }
+
+  // Returns the key's entry, adding the key if it is not there. A value just added is whatever
+  // the cleared entry whose place it takes held (a default Value when there was none), so that a
+  // caller that fills it in place reuses that entry's storage: it must set every part of it.
+  template <class Lookup>
+  Entry& entryFor(const Lookup& key) {
     if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? minimumSlots : slots_.size() * 2);
     const auto h = Hasher{}(key);
     const auto mask = slots_.size() - 1;
@@ -55,16 +65,12 @@ class FlatTable {
       const auto s = slots_[slot];
       if (s == 0) break;
       auto& entry = entries_[indexIn(s)];
-      if (tagOf(s) == tagOf(h) && entry.first == key) {
-        entry.second = value;
-        return entry;
-      }
+      if (tagOf(s) == tagOf(h) && entry.first == key) return entry;
     }
     if (size_ == entries_.size()) {
-      entries_.emplace_back(Key(key), value);
+      entries_.emplace_back(Key(key), Value{});
     } else {
       entries_[size_].first = key;
-      entries_[size_].second = value;
     }
     ++size_;
     slots_[slot] = (tagOf(h) << 32) | size_;

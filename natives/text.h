@@ -70,6 +70,27 @@ constexpr std::uint64_t asciiLowerWord(std::uint64_t word) {
   return word | (capitals >> 2);  // 0x80 >> 2 is the 0x20 between a capital and its small letter
 }
 
+// Sets `value` to the eight hexadecimal digits (either case) of `word`, its first byte the most
+// significant digit, and returns true; false (`value` unchanged) if any byte is no such digit
+// (the same test as hexDigitValue on each byte).
+constexpr bool hexWordValue(std::uint64_t word, std::uint32_t& value) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = ones * 0x80;
+  if ((word & highs) != 0) return false;  // bytes from 0x80 up are no digits; none carry below
+  // Per byte, with no carry between bytes (each below 0x80): high bit set where x >= lo, and
+  // clear where x > hi, for the ranges '0' to '9' and, on the byte with 0x20 set, 'a' to 'f'.
+  const auto digits = (word + ones * (0x80 - '0')) & ~(word + ones * (0x80 - '9' - 1)) & highs;
+  const auto small = word | ones * 0x20;
+  const auto letters = (small + ones * (0x80 - 'a')) & ~(small + ones * (0x80 - 'f' - 1)) & highs;
+  if ((digits | letters) != highs) return false;
+  // A digit's low four bits are its value; a letter's are 1 to 6, nine below its value.
+  auto v = (word & ones * 0x0F) + (letters >> 7) * 9;
+  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFULL;   // pairs of digits into bytes
+  v = ((v << 8) | (v >> 16)) & 0x0000FFFF0000FFFFULL;  // pairs of bytes into 16 bits
+  value = static_cast<std::uint32_t>((v << 16) | (v >> 32));
+  return true;
+}
+
 // Index of the lowest byte whose high bit is set in a non-zero mask.
 constexpr std::size_t firstMarkedByte(std::uint64_t mask) {
   return static_cast<std::size_t>(std::countr_zero(mask)) / 8;

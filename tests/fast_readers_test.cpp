@@ -13,6 +13,7 @@
 
 #include "config/settings.h"
 #include "exec/conversion.h"
+#include "fuzz/checks/number_checks.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
@@ -55,6 +56,18 @@ std::vector<ParamType> plainParamList(std::string_view text) {
   forEachParamDeclaration(
       text, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
   return params;
+}
+
+// What each declaration points to, one per declaration when any is a pointer, else none.
+std::vector<Pointee> plainPointees(std::string_view text) {
+  std::vector<Pointee> pointees;
+  bool anyPointer = false;
+  forEachParamDeclaration(text, [&](std::string_view declaration) {
+    pointees.push_back(pointeeOfDeclaration(declaration));
+    anyPointer |= pointees.back() != Pointee::none;
+  });
+  if (!anyPointer) pointees.clear();
+  return pointees;
 }
 
 NumberRead<float> plainFloat(std::string_view text) {
@@ -129,17 +142,61 @@ TEST(FastReaders, WordHelpersMatchTheirByteRules) {
   }
 }
 
+TEST(FastReaders, EightHexDigitsAtOnceMatchDigitByDigit) {
+  // Each byte value in each place, among hexadecimal digits of either case.
+  const std::string_view hexDigits = "0123456789abcdefABCDEF";
+  for (std::size_t lane = 0; lane < 8; ++lane) {
+    for (int value = 0; value < 256; ++value) {
+      char bytes[8];
+      for (auto& b : bytes) b = hexDigits[random() % hexDigits.size()];
+      bytes[lane] = static_cast<char>(value);
+      std::uint32_t plain = 0;
+      bool valid = true;
+      for (const char b : bytes) {
+        valid &= hexDigitValue(b) >= 0;
+        plain = (plain << 4) | static_cast<std::uint32_t>(hexDigitValue(b) & 15);
+      }
+      std::uint32_t read = 7;
+      ASSERT_EQ(hexWordValue(loadWord(bytes), read), valid) << "byte " << value;
+      ASSERT_EQ(read, valid ? plain : 7u) << "byte " << value;
+    }
+  }
+}
+
+TEST(FastReaders, HashTextsMatchTheCLibrary) {
+  // Texts around the shape that is read sixteen digits at once: "0x" and sixteen digits alone.
+  const std::vector<std::string> prefixes = {"0x", "0x", "0X", "0", "", " 0x", "-0x", "0x0", "x"};
+  const std::vector<std::string> digits = {"0", "7", "9", "a", "F", "f", "A", "00", "FFFFFFFF"};
+  const std::vector<std::string> others = {"g", "G", "/", ":", "@", "`", " ", "x", "\xC6", "\x86"};
+  for (int i = 0; i < 40000; ++i) {
+    std::string text = pick(prefixes);
+    const auto count = std::uniform_int_distribution<int>(12, 20)(random);
+    for (int n = 0; n < count; ++n) text += pick(digits).substr(0, 1);
+    if (random() % 4 == 0) text[random() % text.size()] = pick(others)[0];
+    if (random() % 3 == 0) text += pick(random() % 2 ? digits : others);
+    const auto problem = fuzz::checkHashText(text);
+    ASSERT_FALSE(problem.has_value()) << *problem;
+  }
+}
+
 TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
   const std::vector<std::string> pool = {
-      "int",  "INT",  "float",  "Float",   "BOOL",    "const",  "char*",    "Hash",
-      "Ped",  "peds", "Player", "Vehicle", "VEHICLE", "Entity", "Any*",     "Vector3*",
-      "floa", "x",    "value",  "toggle",  " ",       "  ",     "\t",       "\t\t",
-      ",",    ", ",   " ,",     "\t,",     ",,",      "\r",     "ENTITY\t", "vehicles"};
-  for (int i = 0; i < 20000; ++i) {
+      "int",  "INT",  "float",  "Float",   "BOOL",    "const",   "char*",      "Hash",
+      "Ped",  "peds", "Player", "Vehicle", "VEHICLE", "Entity",  "Any*",       "Vector3*",
+      "floa", "x",    "value",  "toggle",  " ",       "  ",      "\t",         "\t\t",
+      ",",    ", ",   " ,",     "\t,",     ",,",      "\r",      "ENTITY\t",   "vehicles",
+      "*",    "x*",   "FLOAT*", "Hash*",   "BOOL*\t", "int*\tx", "ScrHandle*", "Interior*"};
+  // A list whose pointees are left from the line before must come out as this line's alone.
+  std::vector<Pointee> pointees = {Pointee::text, Pointee::other};
+  for (int i = 0; i < 40000; ++i) {
     const auto text = compose(pool, 14);
     std::vector<ParamType> fast;
     readParamList(text, fast);
     ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
+    fast.clear();
+    readParamList(text, fast, pointees);
+    ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
+    ASSERT_EQ(pointees, plainPointees(text)) << '"' << text << '"';
   }
   for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
                                 "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})

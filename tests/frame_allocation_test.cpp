@@ -13,7 +13,9 @@
 #include "exec/executor.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
+#include "natives/catalogue.h"
 #include "platform/sim/host_files.h"
+#include "runtime/load_log.h"
 #include "runtime/loader.h"
 #include "tests/support/heap_counter.h"
 
@@ -93,6 +95,40 @@ TEST_F(FrameAllocations, DefaultLoopListAllocatesNothing) {
   EXPECT_EQ(allocationsOver(1000), 0u);
   // The frames did run: three calls, each with the three context queries.
   EXPECT_EQ(counts.calls, 1000u * 3 * 4);
+}
+
+TEST_F(FrameAllocations, AReloadAllocatesOnlyWhatTheCallsOwn) {
+  // Reloading the same file reuses the catalogue tables, the read buffer, the call lists and the
+  // prepared lists. What it allocates is what each call owns afresh: its argument list (one
+  // block, at its size), each argument text too long for the string's own buffer, and the copy
+  // of each such text that a CHAR parameter pushes.
+  const auto shortText = std::string().capacity();
+  std::size_t expected = 0;
+  forEachCallList([&](ListId, const CallList& list) {
+    for (const auto& call : list) {
+      if (!call.args.empty()) ++expected;
+      const auto& params = signatures.find(call.hash)->second.params;
+      for (std::size_t arg = 0; arg < call.args.size(); ++arg)
+        if (call.args[arg].size() > shortText) expected += params[arg] == ParamType::CHAR ? 2u : 1u;
+    }
+  });
+  // The default file: five calls with arguments; GADGET_PARACHUTE, and RADIO_01_CLASS_ROCK with
+  // its copy.
+  ASSERT_EQ(expected, 5u + 1 + 2);
+  // And the log of the load, whose text is made afresh each time (the record of a clean file
+  // holds no message, so it allocates nothing): at most what writing it alone costs.
+  const auto beforeLog = test::allocationCount();
+  writeLoadLog();
+  const auto logAllocations = test::allocationCount() - beforeLog;
+  EXPECT_LE(logAllocations, 32u);
+  for (int reload = 0; reload < 3; ++reload) {
+    const auto before = test::allocationCount();
+    loadConfiguration();
+    const auto made = test::allocationCount() - before;
+    EXPECT_GE(made, expected) << "reload " << reload;
+    EXPECT_LE(made, expected + logAllocations) << "reload " << reload;
+  }
+  ASSERT_EQ(names.size(), 6673u);
 }
 
 TEST_F(FrameAllocations, MixedArgumentKindsAllocateNothing) {
