@@ -6,6 +6,7 @@
 // for the shipped plugin, the simulated host (virtual clock, recorded native trace, POSIX files)
 // for the simulator and the tests. Binding at link time keeps the per-frame path free of any
 // indirection and the core free of platform headers.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,12 @@ std::int16_t asyncKeyState(std::uint32_t virtualKey);
 std::int16_t keyScan(char c);
 // Milliseconds since an arbitrary start, wrapping at 2^32 (GetTickCount).
 std::uint32_t tickCount();
+
+// Makes the whole pages inside [start, start + bytes) read-only, so that a write there fails at
+// once; never touches a page only partly inside. Returns whether it did. A binding whose platform
+// cannot do this cheaply does nothing and returns false. The plugin asks it once, for the guard
+// page after its out-argument cells (exec/out_arguments.h).
+bool makeReadOnly(void* start, std::size_t bytes);
 
 // What the existence test found at a path.
 enum class FileState {

@@ -6,10 +6,10 @@
 
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
+#include "host/host.h"
 #include "natives/catalogue.h"
 #include "platform/sim/fiber.h"
 #include "platform/sim/host_files.h"
-#include "host/host.h"
 
 namespace corvantide::sim {
 
@@ -51,6 +51,8 @@ Host& state() {
   static Host host;
   return host;
 }
+
+ReadOnlyRequest readOnlyRequest;  // not reset: a page once protected stays so
 
 HostOp& record(OpKind kind, std::uint64_t value, std::uint64_t result = 0) {
   auto& host = state();
@@ -156,6 +158,7 @@ void noteOutOfMemory() {
   const auto* f = fiber();
   host.outOfMemoryAtStart = f != nullptr && f->running && !host.scriptWaited;
 }
+ReadOnlyRequest lastReadOnlyRequest() { return readOnlyRequest; }
 std::uint32_t now() { return state().time; }
 void setTime(std::uint32_t ms) { state().time = ms; }
 void advanceTime(std::uint32_t ms) { state().time += ms; }
@@ -247,6 +250,7 @@ std::uint64_t* nativeCall() {
     if (const auto* cell = outCellAt(op.value))
       op.cell.assign(reinterpret_cast<const char*>(cell->bytes), sizeof cell->bytes);
   }
+  if (const auto& work = host.controls.nativeWork) work(host.pendingHash, host.pendingArgs);
   const auto result = sim::answer(host.pendingHash, host.pendingArgs);
   sim::record(OpKind::nativeCall, host.pendingHash, result);
   host.resultSlot = result;
@@ -277,6 +281,11 @@ std::uint32_t tickCount() {
   const auto time = sim::state().time;
   if (sim::state().controls.recordQueries) sim::record(OpKind::tickCount, 0, time);
   return time;
+}
+
+bool makeReadOnly(void* start, std::size_t bytes) {
+  sim::readOnlyRequest = {start, bytes};
+  return false;
 }
 
 // The simulator plays in its scratch folder with the plugin's file name, on every platform.

@@ -47,6 +47,9 @@ struct HostControls {
   std::uint32_t frameMs = 16;               // virtual time one host frame takes
   // Called before each key-state answer, so a test can press a key between two reads of a frame.
   std::function<void(std::uint32_t virtualKey)> beforeKeyQuery;
+  // What a native does when it runs, with the slots pushed for it: a test's native that writes
+  // through its pointer arguments. Called at nativeCall, after the cells were recorded.
+  std::function<void(std::uint64_t hash, const std::vector<std::uint64_t>& slots)> nativeWork;
 };
 
 // Resets the clock, the trace and all controls.
@@ -68,6 +71,14 @@ bool outOfMemoryAtStart();
 // For a driver that sees memory run out anywhere in the run (a new-handler), even where the
 // script catches the failure itself and would go on as if its file were empty.
 void noteOutOfMemory();
+
+// The range the plugin last asked to make read-only (host::makeReadOnly), kept across resets as
+// the protection would be; the simulated host protects nothing and answers false.
+struct ReadOnlyRequest {
+  const void* start = nullptr;
+  std::size_t bytes = 0;
+};
+ReadOnlyRequest lastReadOnlyRequest();
 
 std::uint32_t now();
 void setTime(std::uint32_t ms);
