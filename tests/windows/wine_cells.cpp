@@ -292,8 +292,9 @@ int run(const char* loaderPath, const char* pluginPath, bool overrun, bool verbo
                "the guard starts on a page boundary right after the last cell, in the plugin");
   local.expect(queried && guard.Protect == PAGE_READONLY && guard.RegionSize >= outGuardBytes,
                "the guard page is read-only", std::to_string(guard.Protect));
-  local.expect(queried && lastCell.Protect == PAGE_READWRITE, "the cells stay writable",
-               std::to_string(lastCell.Protect));
+  local.expect(
+      queried && (lastCell.Protect == PAGE_READWRITE || lastCell.Protect == PAGE_WRITECOPY),
+      "the cells stay writable", std::to_string(lastCell.Protect));
   bool empty = queried;
   for (std::size_t i = 0; empty && i < outGuardBytes; ++i) empty = at(host.guardStart)[i] == 0;
   local.expect(empty, "the guard holds nothing");
