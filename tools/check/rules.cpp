@@ -4,7 +4,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "config/text.h"
 #include "exec/conversion.h"
@@ -12,8 +11,10 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
+#include "runtime/loader.h"
 #include "tools/check/checker.h"
 #include "tools/check/messages.h"
+#include "tools/check/out_argument_size.h"
 #include "tools/check/suggestions.h"
 #include "tools/common/quote.h"
 
@@ -837,6 +838,8 @@ class Checker {
       if (!checkArgument(number, line, name, i + 1, args[i], params[i], pointee, declaration,
                          target))
         return;
+      if (auto warning = outArgumentSizeWarning(call.hash, name, i, args[i], pointee, declaration))
+        add(Severity::warning, number, line, args[i], *warning);
     }
   }
 
