@@ -1,8 +1,9 @@
 // Frame: what the frame loop does for the lists each frame (run the prepared loop list and keep
-// its outcome) over the default loop list and over a twelve-call list with every argument kind
-// (two of them text), against a host whose operations do nothing, compared with the floor of
-// making the same host operations with every slot prepared beforehand and read from a flat
-// array. Heap allocations are counted with a replaced global operator new and reported per frame.
+// its outcome) over the default loop list, over a twelve-call list with every argument kind
+// (two of them text) and over five calls with "&" out-arguments, against a host whose operations do
+// nothing, compared with the floor of making the same host operations with every slot prepared
+// beforehand and read from a flat array. Heap allocations are counted with a replaced global
+// operator new and reported per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,13 +14,14 @@
 
 #include "bench/bench_support.h"
 #include "config/default_file.h"
-#include "runtime/loader.h"
 #include "exec/conversion.h"
 #include "exec/executor.h"
+#include "exec/out_arguments.h"
 #include "exec/prepared.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "host/host.h"
+#include "runtime/loader.h"
 #include "runtime/plugin_state.h"
 #include "tests/support/heap_counter.h"
 
@@ -44,14 +46,26 @@ constexpr const char* mixedListText =
     "SET_ENTITY_MAX_SPEED(12345, 80.0)\n"
     "SET_CURRENT_PED_WEAPON(ped, WEAPON_UNARMED, 1)\n";
 
+// Five calls with "&" out-arguments (a handle from the context, a float, a hash, a record of 312
+// bytes and a count of 100 places), each given a cell filled afresh before the call.
+constexpr const char* cellsListText =
+    "[HASH_LOOP]\n"
+    "DELETE_VEHICLE(&vehicle)\n"
+    "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &, false, false)\n"
+    "GET_CURRENT_PED_WEAPON(ped, &WEAPON_PISTOL, true)\n"
+    "GET_DLC_WEAPON_DATA(0, &)\n"
+    "GET_PED_NEARBY_VEHICLES(ped, &100)\n";
+
 CallList defaultLoop;
 CallList mixedLoop;
+CallList cellsLoop;
 
 // The floor: the same host operations, every slot worked out beforehand into one flat array (text
 // copies made beforehand too). Only the player-context values are read from the host's answers,
 // as any caller must.
 struct FloorSlot {
   enum Source : std::uint8_t { constant, ped, player, vehicle } source = constant;
+  bool cell = false;  // an "&" argument: the value goes into a cell, whose address is pushed
   std::uint64_t value = 0;
 };
 struct FloorCall {
@@ -75,7 +89,13 @@ Floor floorOf(const CallList& list) {
     for (std::size_t i = 0; i < params.size(); ++i) {
       FloorSlot slot;
       const auto& text = call.args[i];
-      if (params[i] == ParamType::CHAR) {
+      const auto pointee = pointeeOf(signatures.find(call.hash)->second, i);
+      if (pointee != Pointee::none && isOutArgumentText(text)) {
+        const auto fill = convertOutArgument(text, pointee).fill;
+        slot.cell = true;
+        slot.source = fill.source == SlotSource::vehicle ? FloorSlot::vehicle : FloorSlot::constant;
+        slot.value = fill.value;
+      } else if (params[i] == ParamType::CHAR) {
         slot.value = reinterpret_cast<std::uintptr_t>(floor.texts.emplace_back(text).c_str());
       } else if (params[i] == ParamType::PED || (params[i] == ParamType::ENTITY && text == "ped")) {
         slot.source = FloorSlot::ped;
@@ -125,6 +145,46 @@ void runFloor(const Floor& floor) {
   }
 }
 
+// The floor of a list with "&" arguments: as runFloor, and each "&" slot's value written into a
+// zeroed cell of the same size as the plugin's, whose address is pushed.
+struct alignas(8) FloorCell {
+  unsigned char bytes[outCellBytes];
+};
+FloorCell floorCells[maxOutCells];
+
+void runCellFloor(const Floor& floor) {
+  const auto* slots = floor.slots.data();
+  for (const auto& call : floor.calls) {
+    host::nativeInit(playerId.hash);
+    const auto player = low32(host::nativeCall());
+    host::nativeInit(playerPedId.hash);
+    const auto ped = low32(host::nativeCall());
+    host::nativeInit(getVehiclePedIsIn.hash);
+    host::nativePush64(ped);
+    host::nativePush64(0);
+    const auto vehicle = low32(host::nativeCall());
+    host::nativeInit(call.hash);
+    std::size_t cells = 0;
+    for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
+      std::uint64_t value = slot->value;
+      switch (slot->source) {
+        case FloorSlot::ped: value = ped; break;
+        case FloorSlot::player: value = player; break;
+        case FloorSlot::vehicle: value = vehicle; break;
+        default: break;
+      }
+      if (slot->cell) {
+        auto& cell = floorCells[cells++];
+        std::memset(cell.bytes, 0, sizeof cell.bytes);
+        std::memcpy(cell.bytes, &value, sizeof value);
+        value = reinterpret_cast<std::uintptr_t>(&cell);
+      }
+      host::nativePush64(value);
+    }
+    host::nativeCall();
+  }
+}
+
 // The frame loop's part for the lists: run the prepared loop list, keep its outcome.
 void frameOver(benchmark::State& state, const CallList& list) {
   loopList = list;
@@ -153,10 +213,21 @@ void defaultFrame(benchmark::State& state) { frameOver(state, defaultLoop); }
 void defaultFloor(benchmark::State& state) { floorOver(state, defaultLoop); }
 void mixedFrame(benchmark::State& state) { frameOver(state, mixedLoop); }
 void mixedFloor(benchmark::State& state) { floorOver(state, mixedLoop); }
+void cellsFrame(benchmark::State& state) { frameOver(state, cellsLoop); }
+void cellsFloor(benchmark::State& state) {
+  const auto floor = floorOf(cellsLoop);
+  runCellFloor(floor);
+  for (auto _ : state) {
+    runCellFloor(floor);
+    benchmark::ClobberMemory();
+  }
+}
 BENCHMARK(defaultFrame)->Name("frame/default/frame");
 BENCHMARK(defaultFloor)->Name("frame/default/floor");
 BENCHMARK(mixedFrame)->Name("frame/mixed12/frame");
 BENCHMARK(mixedFloor)->Name("frame/mixed12/floor");
+BENCHMARK(cellsFrame)->Name("frame/cells5/frame");
+BENCHMARK(cellsFloor)->Name("frame/cells5/floor");
 
 }  // namespace
 }  // namespace corvantide::bench
@@ -169,9 +240,13 @@ int main(int argc, char** argv) {
   loopList.clear();
   readCallSections(bench::mixedListText);
   bench::mixedLoop = loopList;
-  if (bench::defaultLoop.size() != 3 || bench::mixedLoop.size() != 12) {
-    std::fprintf(stderr, "frame bench: the lists did not load (%zu, %zu calls)\n",
-                 bench::defaultLoop.size(), bench::mixedLoop.size());
+  loopList.clear();
+  readCallSections(bench::cellsListText);
+  bench::cellsLoop = loopList;
+  if (bench::defaultLoop.size() != 3 || bench::mixedLoop.size() != 12 ||
+      bench::cellsLoop.size() != 5) {
+    std::fprintf(stderr, "frame bench: the lists did not load (%zu, %zu, %zu calls)\n",
+                 bench::defaultLoop.size(), bench::mixedLoop.size(), bench::cellsLoop.size());
     return 1;
   }
   return bench::runAndReport(
@@ -181,10 +256,14 @@ int main(int argc, char** argv) {
            "frame/default/floor", 1.1},
           {"frame / floor, mixed list (12 calls, 39 args, 2 texts)", "frame/mixed12/frame",
            "frame/mixed12/floor", 1.1},
+          {"frame / floor, out-arguments (5 calls, 5 cells)", "frame/cells5/frame",
+           "frame/cells5/floor", 1.1},
       },
       {
           {"heap allocations per frame, default loop list", "frame/default/frame",
            "allocs_per_frame", 0},
           {"heap allocations per frame, mixed list", "frame/mixed12/frame", "allocs_per_frame", 0},
+          {"heap allocations per frame, out-arguments", "frame/cells5/frame", "allocs_per_frame",
+           0},
       });
 }

@@ -28,6 +28,7 @@ std::int16_t keyScan(char c) {
 std::uint32_t tickCount() { return 0; }
 
 const std::string configPath = "./Corvantide.ini";
+bool makeReadOnly(void*, std::size_t) { return false; }  // nothing to guard against here
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
 bool renameNoReplace(const char* from, const char* to) {
   return hostfiles::renameNoReplace(from, to);

@@ -1,14 +1,32 @@
 #include "exec/out_arguments.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "host/host.h"
 #include "natives/text.h"
 
 namespace corvantide {
 
 namespace {
 
-OutCell outCells[maxOutCells];
+// The cells and, right after them on a page of its own, the guard.
+struct alignas(outGuardBytes) OutCellBlock {
+  OutCell cells[maxOutCells];
+  unsigned char guard[outGuardBytes];
+};
+static_assert(offsetof(OutCellBlock, guard) == sizeof(OutCell) * maxOutCells);
+OutCellBlock block;
+auto& outCells = block.cells;
+
+struct CountFirstPointer {
+  NativeHash hash;
+  std::size_t index;
+};
+constexpr CountFirstPointer countFirstPointers[] = {
+    {0xCFF869CBFA210D82, 1},  // GET_PED_NEARBY_VEHICLES(Ped ped, Any* sizeAndVehs)
+    {0x23F8F5FC7E8C4A6B, 1},  // GET_PED_NEARBY_PEDS(Ped ped, Any* sizeAndPeds, int ignore)
+};
 
 }  // namespace
 
@@ -59,12 +77,37 @@ std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot) {
   return reinterpret_cast<std::uintptr_t>(&cell);
 }
 
+bool guardOutCells() {
+  static const bool guarded = host::makeReadOnly(block.guard, sizeof block.guard);
+  return guarded;
+}
+
+const unsigned char* outGuard() { return block.guard; }
+
 const OutCell* outCellAt(std::uint64_t address) {
   // Compared as numbers: a player's number is no pointer into the block.
   const auto first = reinterpret_cast<std::uintptr_t>(&outCells[0]);
   if (address < first || address >= first + sizeof outCells) return nullptr;
   if ((address - first) % sizeof(OutCell) != 0) return nullptr;
   return &outCells[(address - first) / sizeof(OutCell)];
+}
+
+std::size_t outCellRoomAt(std::uint64_t address) {
+  const auto first = reinterpret_cast<std::uintptr_t>(&outCells[0]);
+  if (address < first || address >= first + sizeof outCells) return 0;
+  return sizeof(OutCell) - (address - first) % sizeof(OutCell);
+}
+
+bool takesCountFirst(NativeHash hash, std::size_t index) {
+  for (const auto& pointer : countFirstPointers)
+    if (pointer.hash == hash && pointer.index == index) return true;
+  return false;
+}
+
+std::optional<std::uint64_t> outArgumentBytes(NativeHash hash, std::size_t index,
+                                              const CellFill& fill) {
+  if (!takesCountFirst(hash, index) || fill.source != SlotSource::fixed) return std::nullopt;
+  return countFirstBytes(fill.value);
 }
 
 }  // namespace corvantide

@@ -73,6 +73,7 @@ void prepareCall(const NativeCall& call, PreparedList& prepared) {
 const PreparedList& preparedList(ListId id) { return preparedLists[listIndex(id)]; }
 
 void prepareCallLists() {
+  guardOutCells();  // once per process, before any list with "&" arguments can run
   clearPreparedLists();
   forEachCallList([](ListId id, const CallList& list) {
     auto& prepared = preparedLists[listIndex(id)];

@@ -38,6 +38,12 @@ std::int16_t keyScan(char c);
 // Milliseconds since an arbitrary start, wrapping at 2^32 (GetTickCount).
 std::uint32_t tickCount();
 
+// Makes the whole pages inside [start, start + bytes) read-only, so that a write there fails at
+// once; never touches a page only partly inside. Returns whether it did. A binding whose platform
+// cannot do this cheaply does nothing and returns false. The plugin asks it once, for the guard
+// page after its out-argument cells (exec/out_arguments.h).
+bool makeReadOnly(void* start, std::size_t bytes);
+
 // What the existence test found at a path.
 enum class FileState {
   present,  // something (file or folder) exists there

@@ -495,6 +495,39 @@ TEST(Checker, OutArgumentsBeyondThePluginsCellsStopTheCall) {
   }
 }
 
+// GET_PED_NEARBY_VEHICLES and GET_PED_NEARBY_PEDS fill as many places as the number in their
+// first one: "&N" asks for 8 + 8 x N bytes, and a place holds 1,024 (N up to 127). The natives
+// are known by their hashes: the same declaration under another hash is any other pointer.
+TEST(Checker, CountOfPlacesBeyondWhatAPlaceHoldsIsWarnedAbout) {
+  sim::resetHost();
+  const auto report = checkText(
+      "[HASH_LOOP]\n"
+      "GET_PED_NEARBY_VEHICLES(ped, &127)\n"
+      "GET_PED_NEARBY_VEHICLES(ped, &128)\n"
+      "GET_PED_NEARBY_PEDS(ped, &1100, 0)\n"
+      "GET_PED_NEARBY_VEHICLES(ped, &-1)\n"
+      "GET_PED_NEARBY_VEHICLES(ped, &ped)\n"
+      "GET_PED_NEARBY_VEHICLES(ped, &)\n"
+      "LOOKALIKE(ped, &1100)\n"
+      "GET_PED_NEARBY_VEHICLES(ped, &many)\n"
+      "[CATALOGUE]\n"
+      " GET_PED_NEARBY_VEHICLES(Ped ped, Any* sizeAndVehs)=0xCFF869CBFA210D82\n"
+      " GET_PED_NEARBY_PEDS(Ped ped, Any* sizeAndPeds, int ignore)=0x23F8F5FC7E8C4A6B\n"
+      " LOOKALIKE(Ped ped, Any* sizeAndVehs)=0x4444\n");
+  expectDiagnostics(
+      report,
+      {"3:30: warning: argument 2 \"&128\" of GET_PED_NEARBY_VEHICLES: \"Any* sizeAndVehs\" "
+       "holds the number of places the native fills after it, and 128 places need 1032 bytes, "
+       "more than the 1024 of the place the plugin gives; the plugin makes the call as written, "
+       "and the native writes past its place, which can end the game; write &127 or less$",
+       "4:26: warning: argument 2 \"&1100\" of GET_PED_NEARBY_PEDS: \"Any* sizeAndPeds\" holds "
+       "the number of places the native fills after it, and 1100 places need 8808 bytes",
+       "5:30: warning: argument 2 \"&-1\" of GET_PED_NEARBY_VEHICLES: \"Any* sizeAndVehs\" holds "
+       "the number of places the native fills after it, and 4294967295 places need 34359738368 "
+       "bytes",
+       "9:30: error: argument 2 \"&many\" of GET_PED_NEARBY_VEHICLES cannot be converted"});
+}
+
 TEST(Checker, HashReusedAfterItsNameMovedOnIsHarmless) {
   sim::resetHost();
   expectDiagnostics(

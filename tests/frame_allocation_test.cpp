@@ -41,6 +41,7 @@ std::int16_t asyncKeyState(std::uint32_t) { return 0; }
 std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
 std::uint32_t tickCount() { return 0; }
 const std::string configPath = "./Corvantide.ini";
+bool makeReadOnly(void*, std::size_t) { return false; }
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
 bool renameNoReplace(const char* from, const char* to) {
   return hostfiles::renameNoReplace(from, to);

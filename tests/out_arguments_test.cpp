@@ -6,8 +6,10 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "config/default_file.h"
+#include "config/settings.h"
 #include "exec/executor.h"
 #include "exec/prepared.h"
 #include "host/host.h"
@@ -196,7 +198,7 @@ TEST(OutArgumentCells, EachFillWritesTheValueOfThisCallAndZeroesTheRest) {
   EXPECT_EQ(value, -0.5f);
 }
 
-TEST(OutArgumentCells, CellsAreDistinctAlignedAndLargeEnough) {
+TEST(OutArgumentCells, CellsAreDistinctAlignedAndFollowedByAGuardPageOfTheirOwn) {
   std::uint64_t previous = 0;
   for (std::size_t i = 0; i < maxOutCells; ++i) {
     const auto address = fillOutCell(i, 0);
@@ -207,12 +209,76 @@ TEST(OutArgumentCells, CellsAreDistinctAlignedAndLargeEnough) {
     EXPECT_EQ(outCellAt(address)->bytes, reinterpret_cast<const OutCell*>(address)->bytes);
     previous = address;
   }
-  static_assert(sizeof(OutCell) >= 3 * 8 && sizeof(OutCell) >= 256);
-  // Numbers a player writes are not cells, nor is an address inside a cell.
+  // The largest record a native of the catalogue writes through one pointer is 312 bytes.
+  static_assert(sizeof(OutCell) >= 1024 && sizeof(OutCell) % 8 == 0);
   const auto first = fillOutCell(0, 0);
-  for (const std::uint64_t number : {std::uint64_t{0}, std::uint64_t{123}, first + 8, first - 256,
-                                     first + maxOutCells * sizeof(OutCell)})
+  const auto end = first + maxOutCells * sizeof(OutCell);
+  const auto guard = reinterpret_cast<std::uintptr_t>(outGuard());
+  EXPECT_EQ(guard, end) << "the guard starts right after the last cell";
+  EXPECT_EQ(guard % outGuardBytes, 0u) << "and on a page boundary, so it is a page of its own";
+  for (std::size_t i = 0; i < outGuardBytes; ++i) ASSERT_EQ(outGuard()[i], 0) << i;
+  // Numbers a player writes are not cells, nor is an address inside a cell or the guard.
+  for (const std::uint64_t number :
+       {std::uint64_t{0}, std::uint64_t{123}, first + 8, first - 256, end, guard + 8})
     EXPECT_EQ(outCellAt(number), nullptr) << number;
+}
+
+TEST(OutArgumentCells, RoomAtAnAddressEndsWithItsCell) {
+  const auto first = fillOutCell(0, 0);
+  const auto end = first + maxOutCells * sizeof(OutCell);
+  const std::pair<std::uint64_t, std::size_t> cases[] = {
+      {first, outCellBytes},
+      {first + 8, outCellBytes - 8},
+      {first + outCellBytes - 1, 1},
+      {first + outCellBytes, outCellBytes},  // the next cell
+      {end - 1, 1},
+      {end, 0},  // the guard
+      {first - 1, 0},
+      {0, 0},
+      {123, 0},
+  };
+  for (const auto& [address, room] : cases) EXPECT_EQ(outCellRoomAt(address), room) << address;
+}
+
+TEST(OutArgumentCells, TheLoadAsksTheHostToMakeTheGuardReadOnly) {
+  test::resetPluginState();
+  prepareCallLists();
+  const auto asked = sim::lastReadOnlyRequest();
+  EXPECT_EQ(asked.start, outGuard());
+  EXPECT_EQ(asked.bytes, outGuardBytes);
+  EXPECT_FALSE(guardOutCells()) << "the simulated host protects nothing and says so";
+}
+
+// Which natives take the number of places in their pointer's first place, and what an "&N" for
+// them asks the native to write.
+TEST(OutArgumentCells, CountFirstNativesAskForTheirCountOfPlacesAndOneMore) {
+  constexpr NativeHash nearbyVehicles = 0xCFF869CBFA210D82, nearbyPeds = 0x23F8F5FC7E8C4A6B;
+  constexpr NativeHash dlcWeaponData = 0x79923CD21BECE14E;
+  struct Case {
+    NativeHash hash;
+    std::size_t index;
+    CellFill fill;
+    std::optional<std::uint64_t> bytes;
+  };
+  const Case cases[] = {
+      {nearbyVehicles, 1, {100, SlotSource::fixed}, 808},
+      {nearbyVehicles, 1, {127, SlotSource::fixed}, 1024},  // the most a cell holds
+      {nearbyVehicles, 1, {128, SlotSource::fixed}, 1032},
+      {nearbyVehicles, 1, {0, SlotSource::fixed}, 8},
+      {nearbyVehicles, 1, {0xFFFFFFFF, SlotSource::fixed}, 8 + 8 * 0xFFFFFFFFull},  // "&-1"
+      {nearbyPeds, 1, {1100, SlotSource::fixed}, 8808},
+      {nearbyVehicles, 1, {0, SlotSource::ped}, std::nullopt},  // known only at the call
+      {nearbyVehicles, 0, {100, SlotSource::fixed}, std::nullopt},
+      {nearbyPeds, 2, {100, SlotSource::fixed}, std::nullopt},
+      {dlcWeaponData, 1, {100, SlotSource::fixed}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hash) + " " + std::to_string(c.index));
+    EXPECT_EQ(takesCountFirst(c.hash, c.index), c.index == 1 && c.hash != dlcWeaponData);
+    EXPECT_EQ(outArgumentBytes(c.hash, c.index, c.fill), c.bytes);
+  }
+  EXPECT_EQ(maxCountInCell, 127u);
+  EXPECT_EQ(countFirstBytes(maxCountInCell), outCellBytes);
 }
 
 // --- Through the executor ---
@@ -260,7 +326,7 @@ class OutArgumentCalls : public ::testing::Test {
     }
     return pushes;
   }
-  // The 256 bytes of a cell holding `low` and zeros.
+  // The bytes of a cell holding `low` and zeros.
   static std::string cellHolding(std::uint64_t low) {
     std::string bytes(outCellBytes, '\0');
     std::memcpy(bytes.data(), &low, sizeof low);
@@ -392,6 +458,98 @@ TEST_F(OutArgumentCalls, MoreAmpersandsInACallThanCellsIsAnError) {
   load(" MANY(" + params + ")=0x33\n", "MANY(" + tooMany + ")\n");  // numbers take no cell
   outcome = runLoopList();
   EXPECT_FALSE(outcome.failure);
+}
+
+// --- What a native writes into its cells ---
+
+// Everything of the plugin's that a runaway write could reach: the prepared lists, the call
+// lists, the settings.
+struct PluginSnapshot {
+  std::vector<std::tuple<NativeHash, bool, bool, bool, std::uint32_t, std::uint32_t>> calls;
+  std::vector<std::tuple<SlotSource, std::uint8_t, std::uint64_t>> arguments;
+  CallList loop;
+  std::uint32_t key = 0;
+  bool enabled = false;
+  bool operator==(const PluginSnapshot&) const = default;
+};
+PluginSnapshot snapshot() {
+  PluginSnapshot taken;
+  for (const auto& list : preparedLists) {
+    for (const auto& c : list.calls)
+      taken.calls.emplace_back(c.hash, c.skipped, c.stops, c.fillsCells, c.firstArgument,
+                               c.pushCount);
+    for (const auto& a : list.arguments) taken.arguments.emplace_back(a.source, a.cell, a.value);
+  }
+  taken.loop = loopList;
+  taken.key = settings.modActivateKey;
+  taken.enabled = settings.defaultEnabled;
+  return taken;
+}
+
+// The record-writing natives of the catalogue fill up to 312 bytes through one pointer; the
+// count-first ones as many places as the count asks. A simulated native writes that many bytes
+// (0xAB) through one of its cells, and meanwhile every other cell of the call must still hold
+// what the plugin put there; afterwards the plugin's lists and settings are as they were, the
+// guard holds nothing, and the next call of the list runs with its cell filled afresh.
+TEST_F(OutArgumentCalls, ANativeWritingItsWholeRecordChangesNothingButItsOwnCell) {
+  std::string many, manyArgs;
+  for (std::size_t i = 0; i < maxOutCells; ++i) {
+    many += (i ? ", " : "") + "Any* p"s + std::to_string(i);
+    manyArgs += (i ? ", &" : "&") + std::to_string(i + 1);
+  }
+  const std::string natives =
+      std::string(pointerNatives) + " RECORD(int index, Any* a, Any* b, Any* c)=0x312\n" +
+      " MANY(" + many + ")=0x320\n" +
+      " GET_PED_NEARBY_VEHICLES(Ped ped, Any* sizeAndVehs)=0xCFF869CBFA210D82\n";
+  struct Case {
+    std::string call;
+    std::size_t through;  // the pointer argument written through, counted among the cells
+    std::size_t bytes;    // 0: the count-first native, which writes what its count asks
+  };
+  const Case cases[] = {
+      {"RECORD(0, &1, &2, &3)", 1, 312},  // GET_DLC_WEAPON_DATA's record
+      {"RECORD(0, &1, &2, &3)", 0, outCellBytes},
+      {"RECORD(0, &1, &2, &3)", 2, outCellBytes},
+      {"MANY(" + manyArgs + ")", maxOutCells - 1, 312},
+      {"MANY(" + manyArgs + ")", maxOutCells - 1, outCellBytes},  // up to the guard
+      {"MANY(" + manyArgs + ")", 0, outCellBytes},
+      {"GET_PED_NEARBY_VEHICLES(ped, &127)", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call + " through cell " + std::to_string(c.through));
+    load(natives, c.call + "\nI(1, &5, 2)\n");
+    const auto before = snapshot();
+    std::vector<std::string> othersAtWrite;  // each other cell, checked after the write
+    std::size_t written = 0;
+    sim::controls().nativeWork = [&](std::uint64_t hash, const std::vector<std::uint64_t>& slots) {
+      if (hash != 0x312 && hash != 0x320 && hash != 0xCFF869CBFA210D82) return;
+      std::vector<std::uint64_t> cells;
+      for (const auto slot : slots)
+        if (outCellAt(slot) != nullptr) cells.push_back(slot);
+      ASSERT_LT(c.through, cells.size());
+      auto* target = reinterpret_cast<unsigned char*>(cells[c.through]);
+      std::uint64_t count = 0;
+      std::memcpy(&count, target, sizeof count);
+      written = c.bytes != 0 ? c.bytes : countFirstBytes(count);
+      ASSERT_LE(written, outCellRoomAt(cells[c.through]));
+      std::memset(target, 0xAB, written);
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i == c.through) continue;
+        const std::string held(reinterpret_cast<const char*>(cells[i]), outCellBytes);
+        if (held != cellHolding(i + 1)) othersAtWrite.push_back("cell " + std::to_string(i));
+      }
+    };
+    const auto outcome = runLoopList();
+    sim::controls().nativeWork = nullptr;
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_EQ(outcome.callsInvoked, 2u) << "the call after it runs";
+    EXPECT_EQ(written, c.bytes != 0 ? c.bytes : outCellBytes);
+    EXPECT_EQ(othersAtWrite, std::vector<std::string>{}) << "other cells changed by the write";
+    EXPECT_EQ(lastCallPushes()[1].cell, cellHolding(5)) << "the next call's cell, filled afresh";
+    EXPECT_TRUE(snapshot() == before)
+        << "the prepared lists, the call list or the settings changed";
+    for (std::size_t i = 0; i < outGuardBytes; ++i) ASSERT_EQ(outGuard()[i], 0) << i;
+  }
 }
 
 // --- What stays as it is ---

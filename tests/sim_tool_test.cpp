@@ -242,10 +242,10 @@ TEST(SimTool, OutArgumentsShowTheirCells) {
                  "(argument 2 '&yes')"});
   expectInOrder(run(scenario, Options{true, false}),
                 {"\"name\":\"DELETE_VEHICLE\"}",
-                 "\"cell\":{\"bytes\":256,\"pointee\":\"handle\",\"held\":512}}",
-                 "\"cell\":{\"bytes\":256,\"pointee\":\"float\",\"held\":0}}",
-                 "\"cell\":{\"bytes\":256,\"pointee\":\"vector3\",\"held\":[0, 0, 0]}}",
-                 "\"cell\":{\"bytes\":256,\"pointee\":\"float\",\"held\":7.5}}"});
+                 "\"cell\":{\"bytes\":1024,\"pointee\":\"handle\",\"held\":512}}",
+                 "\"cell\":{\"bytes\":1024,\"pointee\":\"float\",\"held\":0}}",
+                 "\"cell\":{\"bytes\":1024,\"pointee\":\"vector3\",\"held\":[0, 0, 0]}}",
+                 "\"cell\":{\"bytes\":1024,\"pointee\":\"float\",\"held\":7.5}}"});
 }
 
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {

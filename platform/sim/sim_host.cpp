@@ -53,6 +53,8 @@ Host& state() {
   return host;
 }
 
+ReadOnlyRequest readOnlyRequest;  // not reset: a page once protected stays so
+
 HostOp& record(OpKind kind, std::uint64_t value, std::uint64_t result = 0) {
   auto& host = state();
   HostOp* op = &host.spare;
@@ -162,6 +164,7 @@ void noteFileWritten(const std::string& path) {
   // Plus one, so a write noted at time 0 still differs from no write at all.
   host.writeTimes[path] = host.time + std::uint64_t{1};
 }
+ReadOnlyRequest lastReadOnlyRequest() { return readOnlyRequest; }
 std::uint32_t now() { return state().time; }
 void setTime(std::uint32_t ms) { state().time = ms; }
 void advanceTime(std::uint32_t ms) { state().time += ms; }
@@ -253,6 +256,7 @@ std::uint64_t* nativeCall() {
     if (const auto* cell = outCellAt(op.value))
       op.cell.assign(reinterpret_cast<const char*>(cell->bytes), sizeof cell->bytes);
   }
+  if (const auto& work = host.controls.nativeWork) work(host.pendingHash, host.pendingArgs);
   const auto result = sim::answer(host.pendingHash, host.pendingArgs);
   sim::record(OpKind::nativeCall, host.pendingHash, result);
   host.resultSlot = result;
@@ -283,6 +287,11 @@ std::uint32_t tickCount() {
   const auto time = sim::state().time;
   if (sim::state().controls.recordQueries) sim::record(OpKind::tickCount, 0, time);
   return time;
+}
+
+bool makeReadOnly(void* start, std::size_t bytes) {
+  sim::readOnlyRequest = {start, bytes};
+  return false;
 }
 
 // The simulator plays in its scratch folder with the plugin's file name, on every platform.

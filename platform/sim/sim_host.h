@@ -49,6 +49,9 @@ struct HostControls {
   std::uint32_t frameMs = 16;               // virtual time one host frame takes
   // Called before each key-state answer, so a test can press a key between two reads of a frame.
   std::function<void(std::uint32_t virtualKey)> beforeKeyQuery;
+  // What a native does when it runs, with the slots pushed for it: a test's native that writes
+  // through its pointer arguments. Called at nativeCall, after the cells were recorded.
+  std::function<void(std::uint64_t hash, const std::vector<std::uint64_t>& slots)> nativeWork;
 };
 
 // Resets the clock, the trace and all controls.
@@ -74,6 +77,13 @@ void noteOutOfMemory();
 // The simulated last-write time of a file: fileStamp answers the real size with the virtual time
 // of the last write noted here (0 if none), so a run's stamps do not depend on the machine.
 void noteFileWritten(const std::string& path);
+// The range the plugin last asked to make read-only (host::makeReadOnly), kept across resets as
+// the protection would be; the simulated host protects nothing and answers false.
+struct ReadOnlyRequest {
+  const void* start = nullptr;
+  std::size_t bytes = 0;
+};
+ReadOnlyRequest lastReadOnlyRequest();
 
 std::uint32_t now();
 void setTime(std::uint32_t ms);

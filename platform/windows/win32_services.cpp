@@ -1,5 +1,6 @@
-// The Win32 half of the host seam: keys, keyboard layout, tick count and files, all through the
-// ordinary import table.
+// The Win32 half of the host seam: keys, keyboard layout, tick count, page protection and files,
+// all through the ordinary import table.
+#include <cstdint>
 #include <string>
 
 #include "host/host.h"
@@ -17,6 +18,19 @@ std::int16_t asyncKeyState(std::uint32_t virtualKey) {
 std::int16_t keyScan(char c) { return VkKeyScanA(c); }
 
 std::uint32_t tickCount() { return GetTickCount(); }
+
+bool makeReadOnly(void* start, std::size_t bytes) {
+  // Only whole pages inside the range: VirtualProtect itself would widen it to the pages around.
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const std::uintptr_t page = system.dwPageSize;
+  if (page == 0) return false;
+  const auto from = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
+  const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) / page * page;
+  if (to <= from) return false;
+  DWORD previous = 0;
+  return VirtualProtect(reinterpret_cast<void*>(from), to - from, PAGE_READONLY, &previous) != 0;
+}
 
 FileState fileState(const char* path) { return win32::fileState(path); }
 

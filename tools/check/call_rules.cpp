@@ -10,6 +10,7 @@
 #include "exec/out_arguments.h"
 #include "exec/prepared.h"
 #include "tools/check/messages.h"
+#include "tools/check/out_argument_size.h"
 #include "tools/check/rules.h"
 #include "tools/common/quote.h"
 
@@ -280,7 +281,14 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   };
   for (std::size_t i = 0; i < prepared.pushCount; ++i) {
     const auto& pushed = list.arguments[prepared.firstArgument + i];
-    if (pushed.cell != PreparedArgument::noCell) continue;  // an "&" cell, read as it looks
+    if (pushed.cell != PreparedArgument::noCell) {  // an "&" cell, read as it looks...
+      const auto arg = argumentAt(i);
+      // ...unless it asks the native to fill more places than the cell holds.
+      if (auto warning = outArgumentSizeWarning(callLine.hash, call.name, i, arg.text, arg.pointee,
+                                                arg.declaration))
+        call.add(Severity::warning, arg.text, std::move(*warning));
+      continue;
+    }
     checkPushed(call, argumentAt(i), slotFor(pushed.source, pushed.value, PlayerContext{}));
   }
   if (prepared.stops)
