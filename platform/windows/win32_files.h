@@ -10,4 +10,12 @@ host::FileState fileState(const char* path);
 // MoveFileExA without replacing: false when anything exists at `to`.
 bool renameNoReplace(const char* from, const char* to);
 
+// The same two for paths in UTF-8, through the wide calls (win32_files_utf8.cpp): the tools name
+// files in any language, while the plugin's own path is the plain relative ".\\Corvantide.ini".
+host::FileState fileStateUtf8(const char* path);
+bool renameNoReplaceUtf8(const char* from, const char* to);
+
+// What an attribute query's result (a DWORD) and, when it failed, GetLastError say.
+host::FileState stateFromAttributes(unsigned long attributes, unsigned long error);
+
 }  // namespace corvantide::win32
