@@ -13,6 +13,7 @@
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
 #include "tools/check/checker.h"
+#include "tools/check/layout.h"
 #include "tools/check/messages.h"
 #include "tools/check/suggestions.h"
 #include "tools/common/quote.h"
@@ -20,6 +21,10 @@
 namespace corvantide::check {
 
 namespace {
+
+// The on/off key a one-letter name gets when the layout has no key that types the letter: the
+// layout answers -1, whose low byte the plugin keeps. No key ever reports it.
+constexpr std::uint32_t noLayoutKey = 0xFF;
 
 // Lines that a player writes as remarks. The plugin has no remark syntax: such a line is skipped
 // because it is nothing else, which is what its writer wants, so it gets no diagnostic.
@@ -479,14 +484,25 @@ class Checker {
     }
   }
 
-  // A letter key's code comes from the keyboard layout; say which one the checker assumed.
+  // A letter key's code comes from the keyboard layout; say which one the checker assumed, and
+  // when that layout has no key for the letter (code 0xFF, which no key reports), that the
+  // plugin can never be switched on.
   void finishSetting(const SettingLine& last) {
     if (!summary_.keyFromLayout) return;
     const auto value = parseSettingsLine(last.text, true).value;
+    const std::string layout(layoutWords());
+    if (summary_.keyCode == noLayoutKey) {
+      add(Severity::warning, last.line, last.text, value,
+          inQuotes(value) + " has no key in " + layout + ", so the on/off key is " +
+              hex(summary_.keyCode) +
+              ", which no key reports: the plugin can never be switched on; use F1 to F12 or "
+              "a digit");
+      return;
+    }
     add(Severity::note, last.line, last.text, value,
         "a letter key is looked up in the keyboard layout of the machine the game runs on; "
-        "with a US layout, " +
-            inQuotes(value) + " is the " + keyLabel(summary_.keyCode) + " key (" +
+        "with " +
+            layout + ", " + inQuotes(value) + " is the " + keyLabel(summary_.keyCode) + " key (" +
             hex(summary_.keyCode) + "), which this check assumes");
   }
 
