@@ -18,12 +18,17 @@ function(floor_of folder out)
   set(${out} -1 PARENT_SCOPE)
 endfunction()
 
+# Only the floors' own folders are searched, and links are not followed: a build tree may hold a
+# Wine prefix, whose drive Z: links to the whole file system.
+cmake_policy(SET CMP0009 NEW)
 set(climbs "")
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(sources "")
+foreach(folder host config natives exec runtime platform tools tests bench fuzz)
+  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
+       ${SOURCE_DIR}/${folder}/*.cpp)
+  list(APPEND sources ${found})
+endforeach()
 foreach(source IN LISTS sources)
-  if(source MATCHES "^build/")
-    continue()
-  endif()
   string(REGEX MATCH "^[^/]+" folder "${source}")
   floor_of("${folder}" own)
   if(own LESS 0)
