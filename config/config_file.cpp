@@ -8,19 +8,22 @@
 
 namespace corvantide {
 
-bool readConfigFile(const std::string& path, std::string& text) try {
+bool readConfigFile(const std::string& path, std::string& text) {
   // Binary reads: line ends are handled by forEachLine, the same way on every platform.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              &std::fclose);
-  if (!file) return false;
+  return file && readConfigFile(file.get(), text);
+}
+
+bool readConfigFile(std::FILE* file, std::string& text) try {
   long size = -1;
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
-  std::rewind(file.get());
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::rewind(file);
   // A first small read tells a readable file from a folder (which opens on some platforms but
   // cannot be read, and may report any size) before the size is trusted.
   char chunk[4096];
-  auto got = std::fread(chunk, 1, sizeof chunk, file.get());
-  if (std::ferror(file.get())) return false;
+  auto got = std::fread(chunk, 1, sizeof chunk, file);
+  if (std::ferror(file)) return false;
   // Then straight into the buffer at the size the file has now; the file may still change
   // meanwhile, so the read goes on to its real end either way.
   text.resize(std::max(got, size > 0 ? static_cast<std::size_t>(size) : 0));
@@ -28,12 +31,12 @@ bool readConfigFile(const std::string& path, std::string& text) try {
   std::size_t filled = got;
   while (got != 0) {
     if (filled < text.size()) {
-      got = std::fread(text.data() + filled, 1, text.size() - filled, file.get());
+      got = std::fread(text.data() + filled, 1, text.size() - filled, file);
     } else {
-      got = std::fread(chunk, 1, sizeof chunk, file.get());
+      got = std::fread(chunk, 1, sizeof chunk, file);
       text.append(chunk, got);
     }
-    if (std::ferror(file.get())) return false;
+    if (std::ferror(file)) return false;
     filled += got;
   }
   text.resize(filled);

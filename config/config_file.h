@@ -1,5 +1,6 @@
 #pragma once
 // Where the configuration file is and how its bytes are read.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::optional<std::string> readConfigFile(const std::string& path);
 // The same into `text`, replacing its content and reusing its storage. Returns false (text then
 // unspecified) if the file cannot be opened or read.
 bool readConfigFile(const std::string& path, std::string& text);
+
+// The same from a file opened for reading in binary mode (which the caller closes): for a tool
+// that opens a path the way its platform names files.
+bool readConfigFile(std::FILE* file, std::string& text);
 
 // The buffer the loader and the readers read the file into, one read after the other: a load
 // reads the file three times, and reusing one buffer spares the allocator and the page faults of

@@ -103,7 +103,8 @@ void recordSettings(std::string_view fileText, const SettingsRead& read, const K
     if (!read.keyName.line.empty()) {
       loadRecord.keyNameGiven = true;
       loadRecord.keyName = escaped(read.keyName.value);
-      if (auto message = keyNameMessage(read.keyName.line, read.keyName.value, key)) {
+      if (auto message =
+              keyNameMessage(read.keyName.line, read.keyName.value, key, "your keyboard layout")) {
         const auto where = at(message->at);
         addItem(noList, SetAside::setting, at(read.keyName.line), where, [&] { return *message; });
       }

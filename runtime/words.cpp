@@ -48,7 +48,7 @@ std::string lowerCased(std::string_view text) {
 }  // namespace
 
 std::optional<Wording> keyNameMessage(std::string_view line, std::string_view value,
-                                      const KeyName& key) {
+                                      const KeyName& key, std::string_view layout) {
   if (value.empty()) {
     const auto afterEquals = trimBlanks(line.substr(line.find('=') + 1));
     return Wording{Level::warning, afterEquals,
@@ -59,9 +59,9 @@ std::optional<Wording> keyNameMessage(std::string_view line, std::string_view va
   }
   if (key.code && key.usedLayout && *key.code == 0xFF)
     return Wording{Level::warning, value,
-                   inQuotes(value) +
-                       " has no key in this keyboard layout, so the plugin can never be switched "
-                       "on or off with it; use F1 to F12 or a digit"};
+                   inQuotes(value) + " has no key in " + std::string(layout) +
+                       ", so the on/off key is 0xFF, which no key reports: the plugin can never "
+                       "be switched on; use F1 to F12 or a digit"};
   if (key.code) return std::nullopt;
   std::string hint = "use F1 to F12 (with a capital F), one letter or one digit";
   std::string compact;

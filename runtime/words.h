@@ -36,8 +36,10 @@ bool looksLikeRemark(std::string_view trimmed);
 // The modactivatekey line `line` with its value `value`, read as `key` (resolveKeyName): nothing
 // for a usable key name with a key in the keyboard layout, else the warning (the plugin then uses
 // F5, or for a letter with no key in the layout a code that no key reports).
+// `layout` names the keyboard layout the letter was looked up in ("your keyboard layout", "a US
+// layout").
 std::optional<Wording> keyNameMessage(std::string_view line, std::string_view value,
-                                      const KeyName& key);
+                                      const KeyName& key, std::string_view layout);
 
 // A line of a switch key (defaultenabled, writelog, shownotices, reloadonsave) with its value:
 // nothing for true or false, else a note or warning that says what the plugin takes it for.

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Usage: scripts/install-deps.sh [core|mingw|windows|fuzz|bench|valgrind]...   (default: core)
 #   mingw    the MinGW-w64 cross compiler (enough to build Corvantide.asi and its package)
-#   windows  mingw plus Wine, to run the Windows tests
+#   windows  mingw plus Wine, to run the Windows tests, and the locales those tests start Wine in
+#            (Russian, Japanese and English, UTF-8: Wine takes its ANSI code page from the locale)
 set -euo pipefail
 
 want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev)
@@ -10,7 +11,7 @@ for group in "${@:-core}"; do
   case "$group" in
     core) ;;
     mingw) want+=(g++-mingw-w64-x86-64-posix) ;;
-    windows) want+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    windows) want+=(g++-mingw-w64-x86-64-posix wine64 locales) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;
     bench) want+=(libbenchmark-dev libinih-dev) ;;
     valgrind) want+=(valgrind) ;;
@@ -22,10 +23,20 @@ missing=()
 for package in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The locales of the Windows tests, compiled when the system lacks them.
+if [[ " ${want[*]} " == *" locales "* ]]; then
+  for locale in en_US ru_RU ja_JP; do
+    locale -a 2>/dev/null | grep -qx "$locale.utf8" && continue
+    echo "install-deps: making the locale $locale.UTF-8"
+    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  done
+fi

@@ -553,6 +553,23 @@ TEST(Checker, FileWithoutCatalogue) {
   expectDiagnostics(checkText(""), {"0:0: warning: the file has no catalogue entries"});
 }
 
+// A layout with no key for the letter (the simulated host's, made so) gives the code 0xFF, which
+// no key reports: the plugin could never be switched on, and the checker says so.
+TEST(Checker, LetterWithoutAKeyInTheLayoutIsAWarning) {
+  sim::resetHost();
+  sim::controls().usLayout = false;
+  const auto report = checkText("[Settings]\nmodactivatekey = k\n" + std::string(catalogue));
+  expectDiagnostics(report, {"2:18: warning: \"k\" has no key in a US layout, so the on/off key "
+                             "is 0xFF, which no key reports: the plugin can never be switched on; "
+                             "use F1 to F12 or a digit"});
+  EXPECT_EQ(report.summary.keyCode, 0xFFu);
+  EXPECT_EQ(exitStatus(report), 1);
+  // The look-up went through the host's layout, not a table of the checker's own.
+  EXPECT_TRUE(std::any_of(sim::trace().begin(), sim::trace().end(), [](const sim::HostOp& op) {
+    return op.kind == sim::OpKind::keyScan && op.value == 'k' && op.result == 0xFFFF;
+  }));
+}
+
 // The summary comes from the plugin's own tables and lists, loaded as the loader loads them.
 TEST(Checker, SummaryIsWhatThePluginLoads) {
   sim::resetHost();

@@ -149,8 +149,9 @@ TEST(LoadLog, LetterKeyWithoutAKeyInTheLayoutIsToldInTheLog) {
   EXPECT_EQ(settings.modActivateKey, 0xFFu);
   EXPECT_EQ(itemLines(test::readFile("Corvantide.log")),
             std::vector<std::string>{
-                "Corvantide.ini:2:16: warning: \"K\" has no key in this keyboard layout, so the "
-                "plugin can never be switched on or off with it; use F1 to F12 or a digit"});
+                "Corvantide.ini:2:16: warning: \"K\" has no key in your keyboard layout, so the "
+                "on/off key is 0xFF, which no key reports: the plugin can never be switched on; "
+                "use F1 to F12 or a digit"});
 }
 
 // 100,000 bad call lines: the record keeps the first few of each kind, the log stays under its

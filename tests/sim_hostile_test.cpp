@@ -10,6 +10,7 @@
 
 #include "tests/support/scratch_dir.h"
 #include "tools/common/quote.h"
+#include "tools/sim/scenario.h"
 
 namespace corvantide {
 namespace {
@@ -111,6 +112,73 @@ TEST(SimHostile, StoppedRunsKeepTheirTraceUpToTheStop) {
   EXPECT_EQ(outcome.output.find("> frames 5"), std::string::npos) << outcome.output;
   EXPECT_TRUE(std::filesystem::is_directory("Corvantide.ini/keep"));
   EXPECT_FALSE(std::filesystem::exists("Corvantide.ini.sim-new"));
+}
+
+// What a player means by the file they give (or drop onto the program): a session plays against
+// the Corvantide.ini beside it, a Corvantide.ini gets the built-in session in its own folder, and
+// neither writes into the folder the program was started in.
+TEST(SimDrops, EachFilePlaysWhereThePlayerKeepsIt) {
+  test::ScratchDir dir;
+  const auto root = std::filesystem::current_path();
+  std::filesystem::create_directories("game");
+  std::filesystem::create_directories("sessions");
+  test::writeFile("game/Corvantide.ini", "[Settings]\nmodactivatekey=F6\n");
+  test::writeFile("game/Backup.INI", "[Settings]\nmodactivatekey=F7\n");
+  test::writeFile("game/session.txt", "frames 1\n");
+  test::writeFile("sessions/session.txt", "# mine\nframes 1\n");
+  const struct {
+    const char* arguments;
+    int status;
+    std::string firstLine;  // of the output, or of standard error when the status is not 0
+    std::string inTrace;
+    const char* defaultWrittenIn;  // a folder where the default file appears, or nullptr
+  } cases[] = {
+      {"game/Corvantide.ini", 0,
+       "corvantide-sim: (built-in scenario) in " + (root / "game").string(),
+       "load Corvantide.ini: on/off key F6", nullptr},
+      {"game/session.txt", 0, "corvantide-sim: game/session.txt in " + (root / "game").string(),
+       "load Corvantide.ini: on/off key F6", nullptr},
+      {"sessions/session.txt", 0,
+       "corvantide-sim: sessions/session.txt in " + (root / "sessions").string(),
+       "load Corvantide.ini (no file: default written)", "sessions"},
+      {"-C game sessions/session.txt", 0,
+       "corvantide-sim: sessions/session.txt in " + (root / "game").string(),
+       "load Corvantide.ini: on/off key F6", nullptr},
+      {"game/Backup.INI", 2,
+       "corvantide-sim: game/Backup.INI is a configuration file, but the plugin reads only the one "
+       "named Corvantide.ini",
+       "", nullptr},
+      {"-C sessions game/Corvantide.ini", 2,
+       "corvantide-sim: game/Corvantide.ini is a configuration file, which plays in its own folder",
+       "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::filesystem::remove("sessions/Corvantide.ini");
+    const auto outcome = runSim(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    const auto firstLine =
+        c.status == 0 ? outcome.output.substr(0, outcome.output.find('\n')) : outcome.firstError;
+    EXPECT_TRUE(firstLine.starts_with(c.firstLine)) << firstLine;
+    EXPECT_NE(outcome.output.find(c.inTrace), std::string::npos) << outcome.output;
+    EXPECT_EQ(std::filesystem::exists("sessions/Corvantide.ini"), c.defaultWrittenIn != nullptr);
+    EXPECT_FALSE(std::filesystem::exists("Corvantide.ini"));  // the folder it was started in
+    EXPECT_EQ(test::readFile("game/Corvantide.ini"), "[Settings]\nmodactivatekey=F6\n");
+  }
+}
+
+// --help lists every session command the parser knows, each on a line of its own.
+TEST(SimDrops, HelpListsEverySessionCommand) {
+  test::ScratchDir dir;
+  const auto outcome = runSim("--help");
+  ASSERT_EQ(outcome.status, 0);
+  for (const auto& command : simtool::scenarioCommands) {
+    const auto at = outcome.output.find("\n  " + std::string(command.name) + " ");
+    ASSERT_NE(at, std::string::npos) << command.name << "\n" << outcome.output;
+    const auto line = outcome.output.substr(at + 1, outcome.output.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find(command.effect), std::string::npos) << line;
+    EXPECT_LE(line.size(), 80U) << line;
+  }
 }
 
 TEST(Quote, EscapesWhatATerminalActsOnAndCutsLongText) {

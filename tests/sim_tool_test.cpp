@@ -68,6 +68,30 @@ TEST(Scenario, ParsesCommandsAndRejectsMistakesWithTheirLine) {
   }
 }
 
+// A file that is a configuration file rather than a session: by its name, or by a section header
+// as its first line that holds anything (a session's first command never starts with "[").
+TEST(Scenario, TellsAConfigurationFileFromASession) {
+  const struct {
+    const char* name;
+    std::string_view text;
+    bool configuration;
+  } cases[] = {
+      {"Corvantide.ini", "", true},
+      {"corvantide.INI", "frames 1\n", true},
+      {"copy", "[Settings]\nmodactivatekey=F6\n", true},
+      {"copy", "\xEF\xBB\xBF\r\n  \t\r\n  [HASH_LOOP]\r\n", true},
+      {"session.txt", "# [Settings] in a remark\nframes 1\n", false},
+      {"session.txt", "frames 1\n[Settings]\n", false},
+      {"ini", "tap F5\n", false},
+      {".ini.txt", "tap F5\n", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isConfigurationFile(c.name, c.text), c.configuration) << c.text;
+  }
+}
+
 TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
   test::ScratchDir dir;
   const auto trace = run(defaultScenario);

@@ -14,4 +14,12 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size);
 // GetFileAttributesExA: the size and last-write time, or nothing.
 std::optional<host::FileStamp> fileStamp(const char* path);
 
+// The same two for paths in UTF-8, through the wide calls (win32_files_utf8.cpp): the tools name
+// files in any language, while the plugin's own path is the plain relative ".\\Corvantide.ini".
+host::FileState fileStateUtf8(const char* path);
+bool renameNoReplaceUtf8(const char* from, const char* to);
+
+// What an attribute query's result (a DWORD) and, when it failed, GetLastError say.
+host::FileState stateFromAttributes(unsigned long attributes, unsigned long error);
+
 }  // namespace corvantide::win32

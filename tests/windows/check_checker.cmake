@@ -1,7 +1,8 @@
 # corvantide-check.exe under Wine. Run with no argument in a folder holding Corvantide.ini, it
 # prints the report the Linux build prints for the same file (the golden reports, LF line ends)
 # with CR LF line ends: the README's session, and a letter key answered by Wine's keyboard
-# layout. Then a file named on the command line (as when dropped onto the .exe), and files it
+# layout (which the Windows report calls "your keyboard layout", the Linux one "a US layout").
+# Then a file named on the command line (as when dropped onto the .exe), and files it
 # cannot read, each with its exit code at once.
 # Run as: cmake -DCHECK=... -DWINE_RUN=... -DGOLDEN=... -DCATALOGUE=... -DWORK_DIR=...
 #         -P check_checker.cmake   (WINEPREFIX set in the environment)
@@ -32,12 +33,15 @@ function(expect_report fixture arguments)
     endif()
     set(previous ${byte})
   endforeach()
-  file(READ "${GOLDEN}/${fixture}.txt" want HEX)
+  # On Windows the real keyboard layout answers a letter key, and the report says so.
+  file(READ "${GOLDEN}/${fixture}.txt" linux_report)
+  string(REPLACE "a US layout" "your keyboard layout" windows_report "${linux_report}")
+  file(WRITE "${WORK_DIR}/${fixture}.want" "${windows_report}")
+  file(READ "${WORK_DIR}/${fixture}.want" want HEX)
   if(NOT stripped STREQUAL want)
     file(READ "${WORK_DIR}/${fixture}.out" got)
-    file(READ "${GOLDEN}/${fixture}.txt" expected)
     message(FATAL_ERROR "${fixture}: the report differs from the Linux one:\n${got}\nwant:\n"
-                        "${expected}")
+                        "${windows_report}")
   endif()
 endfunction()
 

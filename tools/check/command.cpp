@@ -7,6 +7,8 @@
 #include "config/config_file.h"
 #include "tools/check/checker.h"
 #include "tools/check/messages.h"
+#include "tools/common/console.h"
+#include "tools/common/paths.h"
 
 namespace corvantide::check {
 
@@ -19,7 +21,7 @@ constexpr std::size_t maxStdinBytes = std::size_t{1} << 30;
 // Why a file the plugin would fail to read cannot be read, as the message's end.
 std::string unreadableReason(const std::string& path) {
   std::error_code error;
-  const auto status = std::filesystem::status(path, error);
+  const auto status = std::filesystem::status(tools::pathFromUtf8(path), error);
   if (status.type() == std::filesystem::file_type::not_found)
     return ": there is no such file; the plugin writes the default file there when the game "
            "starts and finds none";
@@ -27,7 +29,7 @@ std::string unreadableReason(const std::string& path) {
     return ": it is a folder; the plugin cannot read it either, and then loads no setting, no "
            "native and no call";
   errno = 0;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
+  if (std::FILE* file = tools::openFile(path, "rb")) std::fclose(file);
   const int reason = errno;
   return std::string(": ") + (reason != 0 ? std::strerror(reason) : "read error") +
          "; the plugin cannot read it either, and then loads no setting, no native and no call";
@@ -44,7 +46,7 @@ struct Input {
 Input readFile(const std::string& path) {
   const auto shown = inQuotes(path);
   std::error_code error;
-  const auto status = std::filesystem::status(path, error);
+  const auto status = std::filesystem::status(tools::pathFromUtf8(path), error);
   const auto type = status.type();
   if (!error && type != std::filesystem::file_type::regular &&
       type != std::filesystem::file_type::directory &&
@@ -52,7 +54,13 @@ Input readFile(const std::string& path) {
     return {std::nullopt, "cannot read " + shown +
                               ": it is not a regular file (a device, a pipe or a socket); the "
                               "plugin reads Corvantide.ini as a file"};
-  if (auto text = readConfigFile(path)) return {std::move(text), {}};
+  // Opened as the platform names files (a path in any language), read as the plugin reads.
+  if (std::FILE* file = tools::openFile(path, "rb")) {
+    std::string text;
+    const bool read = readConfigFile(file, text);
+    std::fclose(file);
+    if (read) return {std::move(text), {}};
+  }
   return {std::nullopt, "cannot read " + shown + unreadableReason(path)};
 }
 
@@ -98,7 +106,7 @@ class StreamSink final : public ReportSink {
   void put(const std::string& line) {
     if (failed_) return;
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) failed_ = true;
+    if (!tools::writeText(out_, line)) failed_ = true;
   }
 
   std::FILE* out_;
@@ -133,15 +141,15 @@ int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out
     if (!optionsDone && arg == "--") {
       optionsDone = true;
     } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
-      std::fputs(usage, out);
+      tools::writeText(out, usage);
       return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
     } else if (!optionsDone && arg == "--json") {
       json = true;
     } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
-      std::fprintf(err, "corvantide-check: unknown option %s\n%s", inQuotes(arg).c_str(), usage);
+      tools::writeText(err, "corvantide-check: unknown option " + inQuotes(arg) + "\n" + usage);
       return 2;
     } else if (path) {
-      std::fprintf(err, "corvantide-check: one file at a time\n%s", usage);
+      tools::writeText(err, std::string("corvantide-check: one file at a time\n") + usage);
       return 2;
     } else {
       path = arg;
@@ -161,8 +169,8 @@ int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out
   }
   if (!sink.finish()) {
     const int reason = errno;
-    std::fprintf(err, "corvantide-check: cannot write the report%s%s\n", reason ? ": " : "",
-                 reason ? std::strerror(reason) : "");
+    tools::writeText(err, std::string("corvantide-check: cannot write the report") +
+                              (reason ? ": " : "") + (reason ? std::strerror(reason) : "") + "\n");
     return 2;
   }
   return exitStatus(sink.result());

@@ -6,10 +6,10 @@
 
 #include "tools/check/checker.h"
 #include "tools/common/console.h"
+#include "tools/common/entry.h"
 
-int main(int argc, char** argv) {
+int toolMain(const std::vector<std::string>& args) {
   corvantide::tools::prepareConsole();
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = corvantide::check::runCheck(args, stdin, stdout, stderr);
   corvantide::tools::pauseIfOwnWindow();
   return status;

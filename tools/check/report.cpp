@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "tools/check/checker.h"
+#include "tools/check/layout.h"
 #include "tools/check/messages.h"
 #include "tools/common/quote.h"
 
@@ -32,7 +33,7 @@ std::string callCounts(const std::array<std::size_t, callListCount>& counts) {
 
 std::string keyDescription(const Summary& summary) {
   auto out = keyLabel(summary.keyCode) + " (" + hex(summary.keyCode);
-  if (summary.keyFromLayout) out += " on a US layout";
+  if (summary.keyFromLayout) out.append(" on ").append(layoutWords());
   return out + ")";
 }
 

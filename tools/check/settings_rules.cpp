@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "config/text.h"
+#include "tools/check/layout.h"
 #include "tools/check/messages.h"
 #include "tools/check/rules.h"
 #include "tools/common/quote.h"
@@ -14,9 +15,14 @@ namespace corvantide::check {
 
 namespace {
 
+// The on/off key a one-letter name gets when the layout has no key that types the letter: the
+// layout answers -1, whose low byte the plugin keeps. No key ever reports it.
+constexpr std::uint32_t noLayoutKey = 0xFF;
+
 void checkKeyName(Check& check, std::size_t number, std::string_view line,
                   const SettingsLine& parsed) {
-  if (auto message = keyNameMessage(line, parsed.value, resolveKeyName(parsed.value)))
+  if (auto message =
+          keyNameMessage(line, parsed.value, resolveKeyName(parsed.value), layoutWords()))
     addWording(check, number, line, std::move(*message));
 }
 
@@ -92,16 +98,17 @@ void checkIndentedHeader(Check& check, const WalkedLine& walked) {
         "[Settings] section above goes on below this line");
 }
 
-// A letter key's code comes from the keyboard layout; say which one the checker assumed.
+// A letter key's code comes from the keyboard layout; say which one the checker assumed (a
+// letter it has no key for is a warning of its own line).
 void noteKeyLayout(Check& check, const SettingLine& last) {
-  if (!check.summary.keyFromLayout) return;
+  if (!check.summary.keyFromLayout || check.summary.keyCode == noLayoutKey) return;
   const auto value = parseSettingsLine(last.text, true).value;
   check.diagnostics.add(
       Severity::note, last.line, last.text, value,
-      "a letter key is looked up in the keyboard layout of the machine the game runs on; with a "
-      "US layout, " +
-          inQuotes(value) + " is the " + keyLabel(check.summary.keyCode) + " key (" +
-          hex(check.summary.keyCode) + "), which this check assumes");
+      "a letter key is looked up in the keyboard layout of the machine the game runs on; with " +
+          std::string(layoutWords()) + ", " + inQuotes(value) + " is the " +
+          keyLabel(check.summary.keyCode) + " key (" + hex(check.summary.keyCode) +
+          "), which this check assumes");
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // corvantide-sim: plays a scenario against the plugin in a simulated host, in a working folder
 // of your choice, and prints what the game would see.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tools/common/console.h"
+#include "tools/common/entry.h"
+#include "tools/common/paths.h"
 #include "tools/common/quote.h"
 #include "tools/sim/scenario.h"
 #include "tools/sim/scenario_files.h"
@@ -21,29 +26,54 @@ using corvantide::tools::prepareConsole;
 
 namespace {
 
+namespace fs = std::filesystem;
+using corvantide::tools::pathFromUtf8;
+using corvantide::tools::utf8FromPath;
+
 const char usage[] =
     "usage: corvantide-sim [--json] [--verbose] [-C FOLDER] [SCENARIO | -]\n"
-    "Plays SCENARIO (a file, or - for standard input; default: a built-in session on the\n"
-    "default file) against the plugin in a simulated host, in FOLDER (default: the current\n"
-    "folder, where the plugin reads and, if missing, writes Corvantide.ini).\n"
+    "Plays SCENARIO (a file of the session commands below, or - for standard input; default: a\n"
+    "built-in session on the default file) against the plugin in a simulated host, in FOLDER,\n"
+    "where the plugin reads Corvantide.ini and, if it is missing, writes the default one. FOLDER\n"
+    "is by default the scenario file's own folder (the current folder for - and for the built-in\n"
+    "session). Given a Corvantide.ini instead of a scenario, it plays the built-in session on\n"
+    "that file, in its folder.\n"
     "  --json      one JSON object per host operation\n"
     "  --verbose   also show polls, key reads, clock reads and player-context queries\n"
-    "  --print-default-scenario   print the built-in scenario and exit\n";
+    "  --print-default-scenario   print the built-in scenario and exit\n"
+    "Session commands, one a line (\"#\" starts a remark):\n";
 
-int run(int argc, char** argv) {
+std::string help() {
+  std::string text = usage;
+  for (const auto& command : scenarioCommands) {
+    const auto start = text.size();
+    text.append("  ").append(command.name);
+    if (!command.arguments.empty()) text.append(" ").append(command.arguments);
+    text.resize(std::max(text.size() + 1, start + 30), ' ');
+    text.append(command.effect).append("\n");
+  }
+  return text;
+}
+
+// The folder a file is in, as an absolute path (the current folder changes before the run).
+fs::path folderOf(const std::string& file, std::error_code& error) {
+  return fs::absolute(pathFromUtf8(file), error).parent_path();
+}
+
+int run(const std::vector<std::string>& args) {
   Options options;
   std::string folder;
   std::string scenarioPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--json") {
       options.json = true;
     } else if (arg == "--verbose" || arg == "-v") {
       options.verbose = true;
-    } else if (arg == "-C" && i + 1 < argc) {
-      folder = argv[++i];
+    } else if (arg == "-C" && i + 1 < args.size()) {
+      folder = args[++i];
     } else if (arg == "-h" || arg == "--help") {
-      std::cout << usage;
+      std::cout << help();
       return 0;
     } else if (arg == "--print-default-scenario") {
       std::cout << defaultScenario;
@@ -59,6 +89,9 @@ int run(int argc, char** argv) {
 
   std::string text(defaultScenario);
   std::string name = "(built-in scenario)";
+  fs::path playIn = folder.empty() ? fs::path() : pathFromUtf8(folder);
+  // A configuration file given (dropped) in place of a scenario: the built-in session on it.
+  std::optional<fs::path> configuration;
   if (!scenarioPath.empty()) {
     auto read = scenarioPath == "-" ? readScenarioStream(std::cin) : readScenarioFile(scenarioPath);
     name = scenarioPath == "-" ? "(standard input)" : escaped(scenarioPath);
@@ -67,25 +100,55 @@ int run(int argc, char** argv) {
       return 2;
     }
     text = std::move(read.text);
+    if (scenarioPath != "-") {
+      std::error_code error;
+      const auto fileFolder = folderOf(scenarioPath, error);
+      if (isConfigurationFile(utf8FromPath(pathFromUtf8(scenarioPath).filename()), text)) {
+        if (!folder.empty()) {
+          std::cerr << "corvantide-sim: " << name
+                    << " is a configuration file, which plays in its own folder; give either it "
+                       "or -C FOLDER\n";
+          return 2;
+        }
+        configuration = fs::absolute(pathFromUtf8(scenarioPath), error);
+        text = defaultScenario;
+        name = "(built-in scenario)";
+      }
+      // A session plays against the Corvantide.ini beside it (where the player keeps both),
+      // never in whatever folder it was started in: dropped onto the program, that is the
+      // system folder or the user's profile.
+      if (folder.empty() && !error) playIn = fileFolder;
+    }
   }
   const auto parsed = parseScenario(text);
   if (parsed.error) {
     std::cerr << "corvantide-sim: " << name << ":" << *parsed.error << '\n';
     return 2;
   }
-  if (!folder.empty()) {
+  if (!playIn.empty()) {
     std::error_code error;
-    std::filesystem::current_path(folder, error);
+    fs::current_path(playIn, error);
     if (error) {
-      std::cerr << "corvantide-sim: cannot enter " << escaped(folder) << ": " << error.message()
-                << '\n';
+      std::cerr << "corvantide-sim: cannot enter " << escaped(utf8FromPath(playIn), 4096) << ": "
+                << error.message() << '\n';
+      return 2;
+    }
+  }
+  if (configuration) {
+    // The plugin reads only Corvantide.ini; a file of another name would not be the one played.
+    std::error_code error;
+    if (!fs::equivalent(*configuration, "Corvantide.ini", error)) {
+      std::cerr << "corvantide-sim: " << escaped(scenarioPath)
+                << " is a configuration file, but the plugin reads only the one named "
+                   "Corvantide.ini; name it so (or copy it to Corvantide.ini in a folder of its "
+                   "own) and play that\n";
       return 2;
     }
   }
   if (!options.json) {
     std::error_code error;
     std::cout << "corvantide-sim: " << name << " in "
-              << escaped(std::filesystem::current_path(error).string(), 4096) << '\n';
+              << escaped(utf8FromPath(fs::current_path(error)), 4096) << '\n';
   }
   if (const auto stopped = runScenario(parsed.commands, options, std::cout)) {
     std::cout.flush();
@@ -97,11 +160,11 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int toolMain(const std::vector<std::string>& args) {
   prepareConsole();
   int status = 2;
   try {
-    status = run(argc, argv);
+    status = run(args);
   } catch (const std::bad_alloc&) {
     std::cerr << "corvantide-sim: out of memory\n";
     status = 1;

@@ -29,6 +29,29 @@ unload
 
 namespace {
 
+constexpr CommandSpec commandTable[] = {
+    {"frames", CommandKind::frames, "N", "run N host frames"},
+    {"wait", CommandKind::wait, "MS", "run frames until MS of virtual time have passed"},
+    {"key", CommandKind::key, "NAME down|up", "a keyboard key (F1..F12, a letter or a digit)"},
+    {"tap", CommandKind::tap, "NAME", "a key down for one frame, then up"},
+    {"pad", CommandKind::pad, "B|Y|X|A down|up", "a pad button"},
+    {"hold", CommandKind::hold, "B|Y|X|A MS", "a pad button down for MS, then up"},
+    {"frame-time", CommandKind::frameTime, "MS", "virtual time of one host frame (default 16)"},
+    {"clock", CommandKind::clock, "MS", "set the tick count (4294967000 crosses the wrap)"},
+    {"handles", CommandKind::handles, "PED PLAYER VEHICLE",
+     "the player-context answers (default 256 1 512)"},
+    {"write-ini", CommandKind::writeIni, "", "replace Corvantide.ini with the lines up to \"end\""},
+    {"delete-ini", CommandKind::deleteIni, "", "remove Corvantide.ini"},
+    {"print-log", CommandKind::printLog, "", "print Corvantide.log as the last load wrote it"},
+    {"unload", CommandKind::unload, "", "unload the plugin; the script never runs again"},
+};
+
+const CommandSpec* findCommand(std::string_view name) {
+  for (const auto& spec : commandTable)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
 using tools::escaped;
 using tools::quoted;
 
@@ -66,6 +89,28 @@ std::optional<std::uint32_t> buttonIndex(std::string_view name) {
 }
 
 }  // namespace
+
+const std::span<const CommandSpec> scenarioCommands = commandTable;
+
+bool isConfigurationFile(std::string_view fileName, std::string_view text) {
+  const auto dot = fileName.rfind('.');
+  if (dot != std::string_view::npos && fileName.size() - dot == 4) {
+    std::string extension;
+    for (const char c : fileName.substr(dot)) extension.push_back(asciiLower(c));
+    if (extension == ".ini") return true;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
+  bool header = false;
+  bool decided = false;
+  forEachLine(text, [&](std::string_view line) {
+    if (decided) return;
+    line = trimBlanks(line);
+    if (line.empty()) return;
+    decided = true;
+    header = line.front() == '[';
+  });
+  return header;
+}
 
 ParseResult parseScenario(std::string_view text) {
   ParseResult result;
@@ -122,72 +167,64 @@ ParseResult parseScenario(std::string_view text) {
       fail("expected 'down' or 'up', not " + quoted(word));
       return false;
     };
+    const auto* spec = findCommand(name);
+    if (spec == nullptr) {
+      fail("unknown command " + quoted(name));
+      return;
+    }
+    command.kind = spec->kind;
     bool ok = false;
-    if (name == "frame-time") {
-      command.kind = CommandKind::frameTime;
-      ok = wantNumbers(1);
-      if (ok && command.numbers[0] == 0) {
-        fail("a frame must take at least 1 ms");
-        ok = false;
-      }
-    } else if (name == "clock") {
-      command.kind = CommandKind::clock;
-      ok = wantNumbers(1);
-    } else if (name == "handles") {
-      command.kind = CommandKind::handles;
-      ok = wantNumbers(3);
-    } else if (name == "frames") {
-      command.kind = CommandKind::frames;
-      ok = wantNumbers(1);
-    } else if (name == "wait") {
-      command.kind = CommandKind::wait;
-      ok = wantNumbers(1);
-    } else if (name == "key" || name == "tap") {
-      command.kind = name == "key" ? CommandKind::key : CommandKind::tap;
-      if (wantArgs(name == "key" ? 2 : 1)) {
+    switch (spec->kind) {
+      case CommandKind::frameTime:
+        ok = wantNumbers(1);
+        if (ok && command.numbers[0] == 0) {
+          fail("a frame must take at least 1 ms");
+          ok = false;
+        }
+        break;
+      case CommandKind::clock:
+      case CommandKind::frames:
+      case CommandKind::wait: ok = wantNumbers(1); break;
+      case CommandKind::handles: ok = wantNumbers(3); break;
+      case CommandKind::key:
+      case CommandKind::tap: {
+        const bool isKey = spec->kind == CommandKind::key;
+        if (!wantArgs(isKey ? 2 : 1)) break;
         const auto code = keyCode(w[1]);
         if (!code) {
           fail("unknown key " + quoted(w[1]) + " (use F1 to F12, a letter or a digit)");
-        } else {
-          command.numbers.push_back(*code);
-          command.text = std::string(w[1]);
-          ok = name == "tap" || wantUpDown(w[2]);
+          break;
         }
+        command.numbers.push_back(*code);
+        command.text = std::string(w[1]);
+        ok = !isKey || wantUpDown(w[2]);
+        break;
       }
-    } else if (name == "pad" || name == "hold") {
-      command.kind = name == "pad" ? CommandKind::pad : CommandKind::hold;
-      if (wantArgs(2)) {
+      case CommandKind::pad:
+      case CommandKind::hold: {
+        if (!wantArgs(2)) break;
         const auto button = buttonIndex(w[1]);
         if (!button) {
           fail("unknown pad button " + quoted(w[1]) + " (use B, Y, X or A)");
-        } else {
-          command.numbers.push_back(*button);
-          if (name == "pad") {
-            ok = wantUpDown(w[2]);
-          } else {
-            std::uint32_t ms = 0;
-            ok = readNumber(w[2], ms);
-            if (ok)
-              command.numbers.push_back(ms);
-            else
-              fail(quoted(w[2]) + " is not a time in ms");
-          }
+          break;
         }
+        command.numbers.push_back(*button);
+        if (spec->kind == CommandKind::pad) {
+          ok = wantUpDown(w[2]);
+          break;
+        }
+        std::uint32_t ms = 0;
+        ok = readNumber(w[2], ms);
+        if (ok)
+          command.numbers.push_back(ms);
+        else
+          fail(quoted(w[2]) + " is not a time in ms");
+        break;
       }
-    } else if (name == "write-ini") {
-      command.kind = CommandKind::writeIni;
-      ok = wantArgs(0);
-    } else if (name == "delete-ini") {
-      command.kind = CommandKind::deleteIni;
-      ok = wantArgs(0);
-    } else if (name == "print-log") {
-      command.kind = CommandKind::printLog;
-      ok = wantArgs(0);
-    } else if (name == "unload") {
-      command.kind = CommandKind::unload;
-      ok = wantArgs(0);
-    } else {
-      fail("unknown command " + quoted(name));
+      case CommandKind::writeIni:
+      case CommandKind::deleteIni:
+      case CommandKind::printLog:
+      case CommandKind::unload: ok = wantArgs(0); break;
     }
     if (!ok) return;
     const auto& n = command.numbers;

@@ -1,26 +1,11 @@
 #pragma once
 // Scenarios for corvantide-sim: a small line language that plays a game session against the
-// plugin in the simulated host.
-//
-//   # a remark                  blank lines and text after "#" are ignored
-//   frame-time MS               virtual time of one host frame (default 16)
-//   clock MS                    set the tick count (e.g. 4294967000 to cross the wrap)
-//   handles PED PLAYER VEHICLE  what the player-context natives answer (default 256 1 512)
-//   frames N                    run N host frames
-//   wait MS                     run frames until MS of virtual time have passed
-//   key NAME down|up            a keyboard key (F1..F12, a letter or a digit), e.g. key F5 down
-//   tap NAME                    key down for one frame, then up
-//   pad B|Y|X|A down|up         a pad button
-//   hold B|Y|X|A MS             pad button down, wait MS, pad button up
-//   write-ini                   replace Corvantide.ini with the lines that follow, up to "end"
-//   delete-ini                  remove Corvantide.ini
-//   print-log                   print Corvantide.log as the last load wrote it
-//   unload                      unload the plugin; the script never runs again
-//
-// The plugin is loaded (its script registered) before the first command; it loads its
-// configuration at the first frame.
+// plugin in a simulated host. One command a line (scenarioCommands below, with their words);
+// blank lines and text after "#" are ignored. The plugin is loaded (its script registered) before
+// the first command; it loads its configuration at the first frame.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +28,16 @@ enum class CommandKind {
   unload,
 };
 
+// One command of the language: the word that starts its line, what follows it, and what it does.
+// The parser knows the commands by this table, and --help lists it, so the two cannot differ.
+struct CommandSpec {
+  std::string_view name;
+  CommandKind kind;
+  std::string_view arguments;
+  std::string_view effect;
+};
+extern const std::span<const CommandSpec> scenarioCommands;
+
 struct Command {
   CommandKind kind = CommandKind::frames;
   int line = 0;                        // 1-based line in the scenario text
@@ -64,6 +59,11 @@ inline constexpr std::uint64_t maxScenarioFrames = 1'000'000;
 // Reads a scenario. Words of the scenario that an error message shows are escaped and cut to a
 // readable length, so a message can never drive the terminal.
 ParseResult parseScenario(std::string_view text);
+
+// True for a file that is a configuration file rather than a scenario: named *.ini (in any letter
+// case), or its first line that is not blank is a section header (no command starts with "[").
+// A player who drops Corvantide.ini onto the simulator means a dry run of it.
+bool isConfigurationFile(std::string_view fileName, std::string_view text);
 
 // The scenario run when none is given: the whole plugin on the default file.
 extern const std::string_view defaultScenario;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "tools/common/paths.h"
+
 namespace corvantide::simtool {
 
 namespace fs = std::filesystem;
@@ -34,7 +36,8 @@ ScenarioText readLimited(std::istream& in) {
 
 }  // namespace
 
-ScenarioText readScenarioFile(const std::string& path) {
+ScenarioText readScenarioFile(const std::string& utf8Path) {
+  const auto path = tools::pathFromUtf8(utf8Path);
   std::error_code error;
   const auto status = fs::status(path, error);
   if (status.type() == fs::file_type::not_found) return {{}, "no such file"};

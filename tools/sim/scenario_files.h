@@ -17,7 +17,7 @@ struct ScenarioText {
 };
 
 // Reads a scenario file. Only a regular file is read, so a folder, a FIFO or a device gets an
-// answer at once instead of a hang or an endless read.
+// answer at once instead of a hang or an endless read. The path is UTF-8.
 ScenarioText readScenarioFile(const std::string& path);
 // Reads a scenario from a stream (standard input), up to maxScenarioBytes.
 ScenarioText readScenarioStream(std::istream& in);
