@@ -19,6 +19,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/text.h"
+#include "runtime/load_log.h"
 
 namespace corvantide::bench {
 namespace {
@@ -239,6 +240,17 @@ BENCHMARK_CAPTURE(loadIn, badWithLog, "log/bad-with")
 BENCHMARK_CAPTURE(loadIn, badWithoutLog, "log/bad-without")
     ->Name("load/log/bad100k/withoutLog")
     ->Unit(benchmark::kMicrosecond);
+
+// The log's own part of a load: making its text from the record of the last load of the
+// default file and writing it over the last one.
+void partWriteLog(benchmark::State& state) {
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path("log/default-with");
+  loadConfiguration();
+  for (auto _ : state) writeLoadLog();
+  std::filesystem::current_path(home);
+}
+BENCHMARK(partWriteLog)->Name("load/part/writeLoadLog")->Unit(benchmark::kMicrosecond);
 
 // Writes `text` as Corvantide.ini in a new folder `folder`.
 void writeConfigIn(const std::string& folder, const std::string& text) {
