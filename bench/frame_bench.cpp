@@ -24,6 +24,9 @@
 #include "runtime/loader.h"
 #include "runtime/plugin_state.h"
 #include "tests/support/heap_counter.h"
+#include "bench/null_host.h"
+#include "config/settings.h"
+#include "runtime/script.h"
 
 namespace corvantide::bench {
 namespace {
@@ -229,6 +232,74 @@ BENCHMARK(mixedFloor)->Name("frame/mixed12/floor");
 BENCHMARK(cellsFrame)->Name("frame/cells5/frame");
 BENCHMARK(cellsFloor)->Name("frame/cells5/floor");
 
+// The whole frame the host calls (runFrame: the yield, the pad polls, the key reads, the buttons
+// and the default loop list), switched on, with the clock moving 16 ms a frame (60 frames a
+// second), with reloadonsave off and on. On, every 60th frame asks for the file's stamp (a real
+// stat of Corvantide.ini, unchanged, so nothing reloads); each figure is a mean over all the
+// frames run, seconds of them.
+void runFrameWith(benchmark::State& state, bool reloadOnSave) {
+  loopList = defaultLoop;
+  prepareCallLists();
+  settings.reloadOnSave = reloadOnSave;
+  loadedStamp = host::fileStamp(host::configPath.c_str());
+  ScriptState script;
+  script.enabled = true;
+  const auto loads = loadRecord.number;
+  runFrame(script);  // warms up
+  const auto before = test::allocationCount();
+  for (auto _ : state) {
+    bench::nullHostClock += 16;
+    runFrame(script);
+    benchmark::ClobberMemory();
+  }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(test::allocationCount() - before) /
+                         static_cast<double>(state.iterations()));
+  if (!script.enabled || loadRecord.number != loads) state.SkipWithError("the frame reloaded");
+  settings.reloadOnSave = false;
+}
+// The floor of that frame: the host operations runFrame makes, made directly (the yield, the
+// four pad polls, two reads of the on/off key, the default loop list's floor above) and, with
+// reloadonsave, the clock read each frame and the file's stamp asked for every 60th, which any
+// frame loop that reloads on save must ask the host for.
+void runFrameFloorWith(benchmark::State& state, bool reloadOnSave) {
+  const auto floor = floorOf(defaultLoop);
+  const auto key = settings.modActivateKey;
+  std::uint32_t askedAt = bench::nullHostClock;
+  bool asked = false;
+  for (auto _ : state) {
+    bench::nullHostClock += 16;
+    host::scriptWait(0);
+    for (const auto control : padControlIds) {
+      host::nativeInit(isControlPressed.hash);
+      host::nativePush64(0);
+      host::nativePush64(static_cast<std::uint32_t>(control));
+      benchmark::DoNotOptimize(*host::nativeCall());
+    }
+    benchmark::DoNotOptimize(host::asyncKeyState(key));
+    if (reloadOnSave) {
+      const auto now = host::tickCount();
+      if (!asked || now - askedAt >= stampCheckMs) {
+        asked = true;
+        askedAt = now;
+        benchmark::DoNotOptimize(host::fileStamp(host::configPath.c_str()));
+      }
+    }
+    benchmark::DoNotOptimize(host::asyncKeyState(key));
+    runFloor(floor);
+    benchmark::ClobberMemory();
+  }
+}
+void runFrameFloorPlain(benchmark::State& state) { runFrameFloorWith(state, false); }
+void runFrameFloorReloadOnSave(benchmark::State& state) { runFrameFloorWith(state, true); }
+BENCHMARK(runFrameFloorPlain)->Name("frame/runFrame/floor");
+BENCHMARK(runFrameFloorReloadOnSave)->Name("frame/runFrame/floorReloadOnSave");
+
+void runFramePlain(benchmark::State& state) { runFrameWith(state, false); }
+void runFrameReloadOnSave(benchmark::State& state) { runFrameWith(state, true); }
+BENCHMARK(runFramePlain)->Name("frame/runFrame/plain");
+BENCHMARK(runFrameReloadOnSave)->Name("frame/runFrame/reloadOnSave");
+
 }  // namespace
 }  // namespace corvantide::bench
 
@@ -258,6 +329,12 @@ int main(int argc, char** argv) {
            "frame/mixed12/floor", 1.1},
           {"frame / floor, out-arguments (5 calls, 5 cells)", "frame/cells5/frame",
            "frame/cells5/floor", 1.1},
+          {"runFrame / its floor (the same host operations made directly)", "frame/runFrame/plain",
+           "frame/runFrame/floor", 1.1},
+          {"runFrame, reloadonsave=true / its floor (a stamp every 60th frame too)",
+           "frame/runFrame/reloadOnSave", "frame/runFrame/floorReloadOnSave", 1.1},
+          {"runFrame, reloadonsave=true / runFrame without", "frame/runFrame/reloadOnSave",
+           "frame/runFrame/plain"},
       },
       {
           {"heap allocations per frame, default loop list", "frame/default/frame",
@@ -265,5 +342,7 @@ int main(int argc, char** argv) {
           {"heap allocations per frame, mixed list", "frame/mixed12/frame", "allocs_per_frame", 0},
           {"heap allocations per frame, out-arguments", "frame/cells5/frame", "allocs_per_frame",
            0},
+          {"heap allocations per frame, runFrame with reloadonsave=true",
+           "frame/runFrame/reloadOnSave", "allocs_per_frame", 0},
       });
 }

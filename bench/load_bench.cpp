@@ -19,6 +19,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/text.h"
+#include "runtime/load_log.h"
 
 namespace corvantide::bench {
 namespace {
@@ -215,6 +216,66 @@ void partCallSections(benchmark::State& state) {
 }
 BENCHMARK(partCallSections)->Name("load/part/readCallSections")->Unit(benchmark::kMicrosecond);
 
+// The cost of Corvantide.log: the same load with the log written (writelog on, the default) and
+// with writelog=false, each in a folder of its own under the scratch folder; the load record is
+// made either way (the notice and the tools read it). Two files: the default file, and a file of
+// 100,000 call lines that are all set aside (unknown names, wrong argument counts, missing
+// parentheses) under a one-entry catalogue, where the record counts most.
+void loadIn(benchmark::State& state, const char* folder) {
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  loadConfiguration();  // untimed, as above
+  for (auto _ : state) loadConfiguration();
+  std::filesystem::current_path(home);
+}
+BENCHMARK_CAPTURE(loadIn, defaultWithLog, "log/default-with")
+    ->Name("load/log/default/withLog")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(loadIn, defaultWithoutLog, "log/default-without")
+    ->Name("load/log/default/withoutLog")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(loadIn, badWithLog, "log/bad-with")
+    ->Name("load/log/bad100k/withLog")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(loadIn, badWithoutLog, "log/bad-without")
+    ->Name("load/log/bad100k/withoutLog")
+    ->Unit(benchmark::kMicrosecond);
+
+// The log's own part of a load: making its text from the record of the last load of the
+// default file and writing it over the last one.
+void partWriteLog(benchmark::State& state) {
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path("log/default-with");
+  loadConfiguration();
+  for (auto _ : state) writeLoadLog();
+  std::filesystem::current_path(home);
+}
+BENCHMARK(partWriteLog)->Name("load/part/writeLoadLog")->Unit(benchmark::kMicrosecond);
+
+// Writes `text` as Corvantide.ini in a new folder `folder`.
+void writeConfigIn(const std::string& folder, const std::string& text) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Corvantide.ini", std::ios::binary) << text;
+}
+
+// The files of the log benchmarks, from the default file in the working folder.
+void writeLogBenchFiles() {
+  const auto defaultText = readConfigFile(configPath).value_or("");
+  const auto settingsEnd = defaultText.find('\n') + 1;  // after "[Settings]"
+  const auto withSetting = [&](const char* line) {
+    return defaultText.substr(0, settingsEnd) + line + defaultText.substr(settingsEnd);
+  };
+  writeConfigIn("log/default-with", defaultText);
+  writeConfigIn("log/default-without", withSetting("writelog=false\r\n"));
+  std::string bad = "[HASH_LOOP]\n";
+  const char* lines[] = {"clear_ped_tasks(ped)\n", "CLEAR_PED_TASKS(ped, 1)\n",
+                         "CLEAR_PED_TASKS(ped\n"};
+  for (int i = 0; i < 100000; ++i) bad += lines[i % 3];
+  bad += "[NATIVES]\n CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\n";
+  writeConfigIn("log/bad-with", "[Settings]\nwritelog=true\n" + bad);
+  writeConfigIn("log/bad-without", "[Settings]\nwritelog=false\n" + bad);
+}
+
 }  // namespace
 }  // namespace corvantide::bench
 
@@ -224,6 +285,7 @@ int main(int argc, char** argv) {
   bench::selfPath = std::filesystem::canonical("/proc/self/exe").string();
   bench::ScratchFolder folder("load");
   writeDefaultConfiguration();
+  bench::writeLogBenchFiles();
   return bench::runAndReport(
       argc, argv,
       {
@@ -241,5 +303,9 @@ int main(int argc, char** argv) {
            "load/cold/loadConfiguration", "load/cold/getlineThreePasses", 0, 1, true},
           {"first load in a fresh process / inih single pass there", "load/cold/loadConfiguration",
            "load/cold/inihSinglePass", 0, 1, true},
+          {"default file: load with Corvantide.log / with writelog=false",
+           "load/log/default/withLog", "load/log/default/withoutLog", 1.05},
+          {"100,000 bad call lines: load with Corvantide.log / with writelog=false",
+           "load/log/bad100k/withLog", "load/log/bad100k/withoutLog", 1.5},
       });
 }

@@ -1,10 +1,16 @@
 // The host seam bound to a host whose operations do nothing, for the benchmarks: native calls
 // cost only the call itself, so a measured figure is the plugin's own work. File operations are
 // the real POSIX ones (platform/sim/host_files.h).
+#include "bench/null_host.h"
+
 #include <cstdint>
 
 #include "host/host.h"
 #include "platform/sim/host_files.h"
+
+namespace corvantide::bench {
+std::uint32_t nullHostClock = 0;
+}  // namespace corvantide::bench
 
 namespace corvantide::host {
 
@@ -25,7 +31,7 @@ std::int16_t keyScan(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::int16_t>(c);
   return -1;
 }
-std::uint32_t tickCount() { return 0; }
+std::uint32_t tickCount() { return bench::nullHostClock; }
 
 const std::string configPath = "./Corvantide.ini";
 bool makeReadOnly(void*, std::size_t) { return false; }  // nothing to guard against here

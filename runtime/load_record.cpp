@@ -27,15 +27,18 @@ std::size_t offsetIn(std::string_view fileText, std::string_view piece) {
   return at < start ? 0 : std::min<std::size_t>(at - start, fileText.size());
 }
 
-// Counts a message of `kind` in list slot `slot`, and keeps it (worded only then) while fewer
-// than recordShownPerKind of its kind were kept there.
+// Counts a message of `kind` in list slot `slot`, and keeps it while fewer than
+// recordShownPerKind of its kind were kept there. `words` (which points into `fileText`) is
+// called only then: a line that is only counted costs no reading and no wording.
 template <class Words>
-void addItem(std::size_t slot, SetAside kind, std::size_t lineStart, std::size_t at, Words words) {
+void addItem(std::string_view fileText, std::size_t slot, SetAside kind, std::size_t lineStart,
+             Words words) {
   auto& seen = loadRecord.seen[slot][static_cast<std::size_t>(kind)];
   if (seen++ >= recordShownPerKind) return;
-  auto wording = words();
+  Wording wording = words();
   loadRecord.lastKept[slot][static_cast<std::size_t>(kind)] = loadRecord.items.size();
-  loadRecord.items.push_back({lineStart, at, 0, 0, wording.level, std::move(wording.text), 0});
+  loadRecord.items.push_back(
+      {lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level, std::move(wording.text), 0});
 }
 
 // The line of the file text that begins at `lineStart`, without its line end.
@@ -104,10 +107,9 @@ void recordSettings(std::string_view fileText, const SettingsRead& read, const K
       loadRecord.keyNameGiven = true;
       loadRecord.keyName = escaped(read.keyName.value);
       if (auto message =
-              keyNameMessage(read.keyName.line, read.keyName.value, key, "your keyboard layout")) {
-        const auto where = at(message->at);
-        addItem(noList, SetAside::setting, at(read.keyName.line), where, [&] { return *message; });
-      }
+              keyNameMessage(read.keyName.line, read.keyName.value, key, "your keyboard layout"))
+        addItem(fileText, noList, SetAside::setting, at(read.keyName.line),
+                [&] { return *message; });
     }
     for (std::size_t i = 0; i < switchKeyCount; ++i) {
       const auto& line = read.switches[i];
@@ -115,8 +117,7 @@ void recordSettings(std::string_view fileText, const SettingsRead& read, const K
       const auto kind = static_cast<SettingsLineKind>(
           static_cast<std::size_t>(SettingsLineKind::defaultEnabled) + i);
       if (auto message = switchValueMessage(kind, line.line, line.value))
-        addItem(noList, SetAside::setting, at(line.line), at(message->at),
-                [&] { return *message; });
+        addItem(fileText, noList, SetAside::setting, at(line.line), [&] { return *message; });
     }
   });
 }
@@ -127,13 +128,12 @@ void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view tri
   ++loadRecord.lists[listIndex(list)].setAside;
   recording([&] {
     if (line.kind == CallLineKind::noParentheses) {
-      auto message = missingParenthesesMessage(trimmedLine);
-      addItem(listIndex(list), SetAside::noCall, lineStart, offsetIn(fileText_, message.at),
-              [&] { return message; });
+      addItem(fileText_, listIndex(list), SetAside::noCall, lineStart,
+              [&] { return missingParenthesesMessage(trimmedLine); });
       return;
     }
     const auto at = line.name.empty() ? trimmedLine : line.name;
-    addItem(listIndex(list), SetAside::unknownName, lineStart, offsetIn(fileText_, at), [&] {
+    addItem(fileText_, listIndex(list), SetAside::unknownName, lineStart, [&] {
       return Wording{Level::error, at, unknownNativeMessage(line.name)};
     });
   });
@@ -145,7 +145,7 @@ void RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_
     auto reason = deadHeaderReason(trimmedLine, header);
     if (reason.empty()) return;
     ++loadRecord.deadHeaders;
-    addItem(noList, SetAside::deadHeader, lineStart, offsetIn(fileText_, trimmedLine), [&] {
+    addItem(fileText_, noList, SetAside::deadHeader, lineStart, [&] {
       return Wording{Level::warning, trimmedLine, std::move(reason)};
     });
   });
@@ -170,31 +170,35 @@ void recordPreparedLists(std::string_view fileText) {
         const auto lineStart = list[i].lineStart;
         const auto kind = call.skipped ? SetAside::argumentCount : SetAside::unreadable;
         // Where the words point: the line as the reader read it, with its own rules.
-        const auto parsed = parseCallLine(trimBlanks(lineAt(fileText, lineStart)), names);
-        const auto declared = declaredParams(fileText, call.hash);
+        const auto parsed = [&] {
+          return parseCallLine(trimBlanks(lineAt(fileText, lineStart)), names);
+        };
         const auto& args = list[i].args;
         if (call.skipped) {
-          const auto found = signatures.find(call.hash);
-          const auto params = found == signatures.end() ? 0 : found->second.params.size();
-          addItem(slot, kind, lineStart, offsetIn(fileText, parsed.name), [&] {
+          addItem(fileText, slot, kind, lineStart, [&] {
+            const auto line = parsed();
+            const auto found = signatures.find(call.hash);
+            const auto params = found == signatures.end() ? 0 : found->second.params.size();
             const bool anyEmpty =
                 std::any_of(args.begin(), args.end(), [](const auto& a) { return a.empty(); });
-            return Wording{
-                Level::error, parsed.name,
-                argumentCountMessage(parsed.name, declared, params, args.size(), anyEmpty)};
+            return Wording{Level::error, line.name,
+                           argumentCountMessage(line.name, declaredParams(fileText, call.hash),
+                                                params, args.size(), anyEmpty)};
           });
           continue;
         }
-        const auto position = call.pushCount;
-        const auto arg = pieceAt(parsed.argumentText, position,
-                                 [](auto text, auto f) { forEachArgument(text, f); });
-        addItem(slot, kind, lineStart, offsetIn(fileText, arg), [&] {
-          const auto declaration = pieceAt(
-              declared, position, [](auto text, auto f) { forEachParamDeclaration(text, f); });
+        addItem(fileText, slot, kind, lineStart, [&] {
+          const auto line = parsed();
+          const auto position = call.pushCount;
+          const auto arg = pieceAt(line.argumentText, position,
+                                   [](auto text, auto f) { forEachArgument(text, f); });
+          const auto declaration =
+              pieceAt(declaredParams(fileText, call.hash), position,
+                      [](auto text, auto f) { forEachParamDeclaration(text, f); });
           const std::string_view text = position < args.size() ? args[position] : arg;
           return Wording{
               Level::error, arg,
-              conversionMessage(position + 1, text, parsed.name, declaration, call.error, id)};
+              conversionMessage(position + 1, text, line.name, declaration, call.error, id)};
         });
       }
     });

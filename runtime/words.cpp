@@ -191,7 +191,12 @@ std::string withThousands(std::size_t count) {
 std::string diagnosticLine(std::string_view fileName, std::size_t line, std::size_t column,
                            Level level, std::string_view words) {
   auto out = escaped(fileName);
-  if (line > 0) out += ":" + std::to_string(line) + ":" + std::to_string(column);
+  if (line > 0) {
+    out += ':';
+    out += std::to_string(line);
+    out += ':';
+    out += std::to_string(column);
+  }
   out += ": ";
   out += levelName(level);
   out += ": ";

@@ -1,13 +1,14 @@
 // The frame must not allocate in steady state, text arguments included: the plugin runs the loop
 // list every frame for hours inside the host. This program replaces the global
 // operator new to count allocations, and binds the host seam to a host that only counts the
-// native operations (files are real).
+// native operations and the stamp checks, with a clock the tests move (files are real).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "exec/executor.h"
@@ -16,17 +17,20 @@
 #include "natives/catalogue.h"
 #include "platform/sim/host_files.h"
 #include "runtime/load_log.h"
+#include "runtime/load_record.h"
 #include "runtime/loader.h"
+#include "runtime/script.h"
 #include "tests/support/heap_counter.h"
 
 namespace corvantide {
 
 namespace {
 struct NativeCounts {
-  std::size_t inits = 0, pushes = 0, calls = 0;
+  std::size_t inits = 0, pushes = 0, calls = 0, stamps = 0;
 };
 NativeCounts counts;
 std::uint64_t resultSlot = 0;
+std::uint32_t clock = 0;
 }  // namespace
 
 namespace host {
@@ -39,7 +43,7 @@ std::uint64_t* nativeCall() {
 }
 std::int16_t asyncKeyState(std::uint32_t) { return 0; }
 std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
-std::uint32_t tickCount() { return 0; }
+std::uint32_t tickCount() { return clock; }
 const std::string configPath = "./Corvantide.ini";
 bool makeReadOnly(void*, std::size_t) { return false; }
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
@@ -49,7 +53,10 @@ bool renameNoReplace(const char* from, const char* to) {
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   return hostfiles::writeWholeFile(path, data, size);
 }
-std::optional<FileStamp> fileStamp(const char* path) { return hostfiles::fileStamp(path); }
+std::optional<FileStamp> fileStamp(const char* path) {
+  ++counts.stamps;
+  return hostfiles::fileStamp(path);
+}
 }  // namespace host
 
 namespace {
@@ -173,6 +180,49 @@ TEST_F(FrameAllocations, AListThatFailsToConvertAllocatesNothing) {
   ASSERT_TRUE(runLoopList().failure.has_value());
   EXPECT_EQ(allocationsOver(1000), 0u);
   EXPECT_EQ(counts.calls, 1000u * 3);  // the context queries of the failing call only
+}
+
+// reloadonsave: the whole frame (runFrame), switched on, 60 frames a second. The frames that ask
+// for the file's stamp allocate nothing, nor do the frames after a reload once the first of them
+// has run (the reload itself may allocate: it reads the file).
+TEST_F(FrameAllocations, ReloadOnSaveFramesAllocateNothing) {
+  const auto save = [](const char* loop) {
+    std::ofstream(host::configPath, std::ios::binary)
+        << "[Settings]\nreloadonsave=true\n[HASH_LOOP]\n"
+        << loop << "\n[NATIVES]\n INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\n"
+        << " CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\n";
+  };
+  save("INVALIDATE_IDLE_CAM()");
+  loadConfiguration();
+  ASSERT_EQ(loopList.size(), 1u);
+  ScriptState state;
+  state.enabled = true;
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      clock += 16;
+      runFrame(state);
+    }
+  };
+  frames(1);
+  counts = {};
+  auto before = test::allocationCount();
+  frames(600);  // 9.6 s
+  EXPECT_EQ(test::allocationCount() - before, 0u);
+  EXPECT_GE(counts.stamps, 9u);             // the stamp was asked for in these frames
+  EXPECT_EQ(counts.calls, 600u * (4 + 4));  // the four pad polls, the context and the call
+
+  const auto loads = loadRecord.number;
+  save("CLEAR_PED_TASKS(ped)");  // another size: another stamp, whatever the clock of the disk
+  for (int i = 0; i < 150 && loadRecord.number == loads; ++i) frames(1);  // within 2.4 s
+  ASSERT_EQ(loadRecord.number, loads + 1) << "the save was not reloaded";
+  frames(1);
+  counts = {};
+  before = test::allocationCount();
+  frames(600);
+  EXPECT_EQ(test::allocationCount() - before, 0u);
+  EXPECT_GE(counts.stamps, 9u);
+  EXPECT_EQ(loadRecord.number, loads + 1);       // one reload per save
+  EXPECT_EQ(counts.pushes, 600u * (8 + 2 + 1));  // the polls, the context, CLEAR_PED_TASKS(ped)
 }
 
 }  // namespace

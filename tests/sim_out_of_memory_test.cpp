@@ -33,12 +33,20 @@ struct Run {
 // switch-on load needs more memory than the first: running out there is running out in the
 // game), switched on with F5, then many frames of its loop list; with `headroom` bytes of live
 // heap allowed beyond what the program holds before the run.
+// (The scenario is parsed once: every run plays the same commands.)
+const ParseResult& scenario() {
+  static const auto parsed = [] {
+    std::string text = "frames 2\nwrite-ini\n";
+    text += defaultConfigurationText;
+    for (int i = 0; i < 64; ++i) text += "; a remark the player added, long enough to count\n";
+    text += "end\ntap F5\nframes 2000\n";
+    return parseScenario(text);
+  }();
+  return parsed;
+}
+
 Run play(std::optional<std::int64_t> headroom) {
-  std::string scenario = "frames 2\nwrite-ini\n";
-  scenario += defaultConfigurationText;
-  for (int i = 0; i < 64; ++i) scenario += "; a remark the player added, long enough to count\n";
-  scenario += "end\ntap F5\nframes 2000\n";
-  const auto parsed = parseScenario(scenario);
+  const auto& parsed = scenario();
   EXPECT_FALSE(parsed.error);
   test::ScratchDir dir;
   std::ostringstream out;

@@ -8,7 +8,8 @@
 // plugin at its own functions. That gives a virtual clock (frames of a fixed length, a 1000 ms
 // wait really lasting 1000 ms of it) and scripted keys, so the run is exact and does not depend
 // on the speed of the machine. The keyboard layout (VkKeyScanA) and the files
-// (GetFileAttributesA, MoveFileExA, the C runtime) stay the real ones of the process.
+// (GetFileAttributesA, MoveFileExA, the C runtime; CreateFileA for Corvantide.log and
+// GetFileAttributesExA for the stamps of reload on save) stay the real ones of the process.
 //
 // Usage: corvantide-wine-host LOADER_DLL PLUGIN_ASI [--trace] [--verbose]
 //        corvantide-wine-host --no-loader PLUGIN_ASI
@@ -479,6 +480,148 @@ const char* editedConfiguration =
     " ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\r\n"
     " CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\r\n";
 
+// ---- Corvantide.log and reload on save, on Wine's real file system ----
+
+void writeConfiguration(const char* text) {
+  std::ofstream out(configName, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Whether the list calls since `from` are `count` invoked calls of `hash` without arguments.
+bool onlyCallsSince(std::size_t from, UINT64 hash, std::size_t count) {
+  const auto calls = listCallsSince(from);
+  return calls.size() == count && std::all_of(calls.begin(), calls.end(), [&](const ListCall& c) {
+           return c == ListCall{hash, {}, true};
+         });
+}
+
+// Runs frames until a subtitle shows `text`, for at most `ms` of the host's clock; returns the
+// record mark of the frame that showed it, or 0.
+std::size_t runFramesUntilSubtitle(const std::string& text, DWORD ms) {
+  const DWORD start = host.now;
+  while (host.now - start <= ms) {
+    const auto mark = host.records.size();
+    runFrame();
+    const auto shown = subtitleTexts(subtitlesSince(mark));
+    if (std::find(shown.begin(), shown.end(), text) != shown.end()) return mark;
+  }
+  return 0;
+}
+
+// With the plugin switched off and K its key: a switch-on writes Corvantide.log beside
+// Corvantide.ini (the load, the settings, a call line set aside); with reloadonsave=true an edit
+// is reloaded within two seconds of game time, the log rewritten; a folder named Corvantide.log
+// changes nothing; without the key an edit waits for the next switch-on. Leaves the plugin off.
+void checkLoadLogAndReloadOnSave(Checks& checks) {
+  const char* logName = "Corvantide.log";
+  DeleteFileA(logName);
+  // Line 7 gives SET_TIME_SCALE two arguments for its one parameter: set aside.
+  writeConfiguration(
+      "[Settings]\r\nmodactivatekey=K\r\nreloadonsave=TRUE\r\n\r\n[HASH_LOOP]\r\n"
+      "INVALIDATE_IDLE_CAM()\r\nSET_TIME_SCALE(1.0, 2.0)\r\n\r\n[NATIVES]\r\n"
+      " SET_TIME_SCALE(float timeScale)=0x1D408577D440E81E\r\n"
+      " INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\r\n"
+      " CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\r\n");
+  pressKeyForOneFrame(keyK);
+  const DWORD loadedAt = host.now;
+  runFramesUntilResumed(100);
+  {
+    const auto lines = linesOf(readBytes(logName));
+    const auto has = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::string first = lines.empty() ? std::string() : lines[0];
+    checks.expect(first.rfind("Corvantide ", 0) == 0 &&
+                      first.find("(switched on), at " + std::to_string(loadedAt) +
+                                 " ms of the host's clock") != std::string::npos,
+                  "switching on writes Corvantide.log in the working folder, its first line "
+                  "naming this load",
+                  first);
+    checks.expect(has("settings: modactivatekey K (0x4B) (written \"K\"), defaultenabled false, "
+                      "writelog true, shownotices false, reloadonsave true"),
+                  "the log gives the settings in force");
+    checks.expect(has("calls that will run: loop 1") && has("lines set aside: 1 (loop 1)"),
+                  "the log counts the calls that will run and the line set aside");
+    checks.expect(has("Corvantide.ini:7:1: error: SET_TIME_SCALE takes 1 argument (float "
+                      "timeScale) but this line gives 2: the plugin skips this call"),
+                  "the log says why line 7 is set aside, in the checker's form");
+  }
+  auto mark = host.records.size();
+  runFrames(30);  // 1.5 s: the stamp checks see the file as loaded
+  checks.expect(onlyCallsSince(mark, invalidateIdleCam, 30) && subtitlesSince(mark).empty(),
+                "with nothing saved, every frame runs the loaded loop list and nothing reloads");
+
+  // A save: reloaded within two seconds of game time, the new loop list from the next frame.
+  writeConfiguration(
+      "[Settings]\r\nmodactivatekey=K\r\nreloadonsave=true\r\n\r\n[HASH_LOOP]\r\n"
+      "CLEAR_PED_TASKS(ped)\r\n\r\n[NATIVES]\r\n CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\r\n");
+  DWORD savedAt = host.now;
+  mark = runFramesUntilSubtitle("Corvantide.ini reloaded", 2000);
+  checks.expect(mark != 0, "an edit is reloaded within two seconds of game time",
+                std::to_string(host.now - savedAt) + " ms");
+  if (mark == 0) return;
+  const DWORD reloadedAt = host.now;
+  checks.expect(waitsSince(mark) == std::vector<UINT64>{0} && listCallsSince(mark).empty(),
+                "the reload frame shows its message without a pause and runs no list");
+  mark = host.records.size();
+  runFrames(2);
+  checks.expectEqual(describe(listCallsSince(mark)),
+                     describe({{clearPedTasks, {ped}, true}, {clearPedTasks, {ped}, true}}),
+                     "the next frames run the new loop list");
+  {
+    const auto log = readBytes(logName);
+    checks.expect(log.find("(the file was saved (reloadonsave)), at " + std::to_string(reloadedAt) +
+                           " ms") != std::string::npos &&
+                      log.find("lines set aside: 0\n") != std::string::npos &&
+                      log.find("SET_TIME_SCALE") == std::string::npos,
+                  "the reload rewrites the log: the new load, nothing set aside");
+  }
+
+  // A folder named Corvantide.log: the log cannot be written, and nothing else changes.
+  DeleteFileA(logName);
+  checks.expect(CreateDirectoryA(logName, nullptr) != 0, "a folder takes the log's name");
+  const char* withoutKey =
+      "[Settings]\r\nmodactivatekey=K\r\n\r\n[HASH_LOOP]\r\nINVALIDATE_IDLE_CAM()\r\n\r\n"
+      "[NATIVES]\r\n INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\r\n";
+  writeConfiguration(withoutKey);
+  savedAt = host.now;
+  mark = runFramesUntilSubtitle("Corvantide.ini reloaded", 2000);
+  checks.expect(mark != 0, "with the log's place taken by a folder, the save is still reloaded",
+                std::to_string(host.now - savedAt) + " ms");
+  mark = host.records.size();
+  runFrames(2);
+  checks.expectEqual(describe(listCallsSince(mark)),
+                     describe({{invalidateIdleCam, {}, true}, {invalidateIdleCam, {}, true}}),
+                     "and its loop list runs");
+  const DWORD attributes = GetFileAttributesA(logName);
+  checks.expect(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY),
+                "the folder is left as it was");
+  checks.expect(readBytes(configName) == withoutKey, "Corvantide.ini keeps its bytes");
+  RemoveDirectoryA(logName);
+
+  // That file has no reloadonsave: a later edit waits for the next switch-on.
+  writeConfiguration(
+      "[Settings]\r\nmodactivatekey=K\r\n\r\n[HASH_LOOP]\r\nCLEAR_PED_TASKS(ped)\r\n\r\n"
+      "[NATIVES]\r\n CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\r\n");
+  mark = host.records.size();
+  runFrames(60);  // 3 s
+  checks.expect(subtitlesSince(mark).empty() && !fileExists(logName) &&
+                    onlyCallsSince(mark, invalidateIdleCam, 60),
+                "without reloadonsave an edit is not reloaded: the loaded loop list runs on");
+  mark = pressKeyForOneFrame(keyK);
+  checks.expectEqual(subtitleTexts(subtitlesSince(mark)), std::vector<std::string>{"Mod Disabled"},
+                     "K switches off");
+  runFramesUntilResumed(100);
+  runFrames(2);
+}
+
 int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bool verbose) {
   Checks checks(verbose);
   DeleteFileA(configName);
@@ -758,6 +901,8 @@ int runWithLoader(const char* loaderPath, const char* pluginPath, bool trace, bo
     runFramesUntilResumed(100);
     runFrames(2);
   }
+
+  checkLoadLogAndReloadOnSave(checks);
 
   // Unload: the plugin unregisters its script, and nothing else happens.
   mark = host.records.size();
