@@ -1,14 +1,15 @@
 #include "runtime/loader.h"
 
 #include <new>
+#include <string>
 
 #include "config/config_file.h"
 #include "config/default_file.h"
 #include "config/settings.h"
 #include "exec/prepared.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "host/host.h"
 
 namespace corvantide {
 
@@ -18,6 +19,20 @@ void emptyConfiguration() {
   forEachCallList([](ListId, CallList& list) { list.clear(); });
   clearPreparedLists();
 }
+
+namespace {
+
+// What a load short of memory does: empties everything a load fills and gives its memory back,
+// asking for none, since a second failure here would escape the load.
+void releaseConfiguration() noexcept {
+  names.release();
+  signatures.release();
+  forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
+  clearPreparedLists();
+  std::string().swap(configReadBuffer());
+}
+
+}  // namespace
 
 void loadConfiguration() try {
   // Only a file that is plainly absent is written; a failed test for another reason (such as
@@ -36,8 +51,7 @@ void loadConfiguration() try {
   trimConfigReadBuffer();
   prepareCallLists();
 } catch (const std::bad_alloc&) {
-  emptyConfiguration();  // a file too large for memory loads as nothing, never as half
-  trimConfigReadBuffer();
+  releaseConfiguration();  // a file too large for memory loads as nothing, never as half
 }
 
 }  // namespace corvantide

@@ -1,10 +1,10 @@
 #include "runtime/script.h"
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "exec/executor.h"
-#include "runtime/buttons.h"
 #include "host/host.h"
+#include "runtime/buttons.h"
+#include "runtime/loader.h"
 #include "runtime/messages.h"
 #include "runtime/plugin_state.h"
 
@@ -57,10 +57,16 @@ void runFrame(ScriptState& state) {
 }
 
 void scriptMain() {
-  auto state = startScript();
+  // Nothing may escape onto the host's script fiber, the start included: an exception there ends
+  // the game. Only exhausted memory can throw (the load itself catches it and loads nothing, so
+  // this is the last line); a start that fails begins switched off, a frame that fails is dropped
+  // and the next one tried.
+  ScriptState state;
+  try {
+    state = startScript();
+  } catch (...) {
+  }
   for (;;) {
-    // Nothing may escape onto the host's script fiber: an exception there ends the game. Only
-    // exhausted memory can throw here; the frame is dropped and the next one tried.
     try {
       runFrame(state);
     } catch (...) {
