@@ -1,7 +1,5 @@
 #include "runtime/buttons.h"
 
-#include <string>
-
 #include "exec/executor.h"
 #include "host/host.h"
 #include "runtime/messages.h"
@@ -54,8 +52,7 @@ void handleButton(Button button) {
     pending = levelForHold(record.holdMs);
     if (pending >= 1 && !record.levelShown[static_cast<std::size_t>(pending - 1)]) {
       record.levelShown[static_cast<std::size_t>(pending - 1)] = true;
-      showSubtitle(std::string("Hash ") + buttonLetter(button) + " Level " +
-                   std::to_string(pending));
+      showLevel(button, pending);
     }
   }
   if (pending >= 1 && !record.held) {
