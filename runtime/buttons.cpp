@@ -7,16 +7,16 @@
 
 namespace corvantide {
 
-std::unordered_map<std::int32_t, ButtonState> buttonStates;
+std::array<ButtonState, 4> buttonStates{};
 std::array<std::int32_t, 4> pendingLevels{};
 
 namespace {
 
-void pollControl(std::int32_t control) {
-  auto& record = buttonStates[control];
+void pollControl(Button button) {
+  auto& record = buttonState(button);
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
-  host::nativePush64(static_cast<std::uint32_t>(control));
+  host::nativePush64(static_cast<std::uint32_t>(controlId(button)));
   const auto* result = host::nativeCall();
   const bool pressed = result != nullptr && static_cast<std::uint32_t>(*result) != 0;
   record.justPressed = pressed && !record.held;
@@ -34,9 +34,10 @@ void pollControl(std::int32_t control) {
 
 std::int32_t controlId(Button button) { return padControlIds[static_cast<std::size_t>(button)]; }
 
+ButtonState& buttonState(Button button) { return buttonStates[static_cast<std::size_t>(button)]; }
+
 void pollButtons() {
-  for (const auto button : {Button::A, Button::B, Button::X, Button::Y})
-    pollControl(controlId(button));
+  for (const auto button : {Button::A, Button::B, Button::X, Button::Y}) pollControl(button);
 }
 
 std::int32_t levelForHold(std::uint32_t holdMs) {
@@ -46,7 +47,7 @@ std::int32_t levelForHold(std::uint32_t holdMs) {
 }
 
 void handleButton(Button button) {
-  auto& record = buttonStates[controlId(button)];
+  auto& record = buttonState(button);
   auto& pending = pendingLevels[static_cast<std::size_t>(button)];
   if (record.held) {
     pending = levelForHold(record.holdMs);

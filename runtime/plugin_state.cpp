@@ -1,8 +1,8 @@
 #include "runtime/plugin_state.h"
 
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "runtime/buttons.h"
+#include "runtime/loader.h"
 
 namespace corvantide {
 
@@ -18,7 +18,7 @@ void recordOutcome(ListId id, const ListOutcome& outcome) {
 void resetPluginState() {
   emptyConfiguration();
   settings = Settings{};
-  buttonStates.clear();
+  buttonStates = {};
   pendingLevels.fill(0);
   lastOutcomes = {};
   listRunCount = 0;

@@ -46,7 +46,7 @@ void runFrame(ScriptState& state) {
   for (const auto button : allButtons) handleButton(button);
   state.keyWasDown = firstRead;
   // A held A pauses the loop list (and the second key read); B, Y and X do not.
-  if (buttonStates[controlId(Button::A)].held) return;
+  if (buttonState(Button::A).held) return;
   const bool secondRead = activateKeyDown();
   if (!firstRead && secondRead) {
     showModDisabled();

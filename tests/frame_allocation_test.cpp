@@ -1,20 +1,25 @@
-// The frame must not allocate in steady state, text arguments included: the plugin runs the loop
-// list every frame for hours inside the host. This program replaces the global
-// operator new to count allocations, and binds the host seam to a host that only counts the
-// native operations (files are real).
+// The frame must not allocate, text arguments included: the plugin runs the loop list every frame
+// for hours inside the host, and the whole frame (key reads, pad polls, holds, once-lists,
+// messages) from the first one on. This program replaces the global operator new to count
+// allocations, and binds the host seam to a host that counts the native operations and answers
+// the pad and the on/off key from a few values (files are real).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "runtime/loader.h"
 #include "exec/executor.h"
+#include "host/fixed_natives.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "platform/sim/host_files.h"
-#include "host/host.h"
+#include "runtime/loader.h"
+#include "runtime/plugin_state.h"
+#include "runtime/script.h"
 #include "tests/support/heap_counter.h"
 
 namespace corvantide {
@@ -25,22 +30,41 @@ struct NativeCounts {
 };
 NativeCounts counts;
 std::uint64_t resultSlot = 0;
+std::uint64_t pendingHash = 0, lastPush = 0;
+std::array<bool, 4> padDown{};  // by Button
+std::uint32_t clock = 0;        // 16 ms a frame
+
+bool padAnswer() {
+  for (const auto button : allButtons)
+    if (lastPush == static_cast<std::uint32_t>(padControlIds[static_cast<std::size_t>(button)]))
+      return padDown[static_cast<std::size_t>(button)];
+  return false;
+}
 }  // namespace
 
 namespace host {
-void scriptWait(std::uint32_t) {}
-void nativeInit(std::uint64_t) { ++counts.inits; }
-void nativePush64(std::uint64_t) { ++counts.pushes; }
+void scriptWait(std::uint32_t ms) { clock += ms == 0 ? 16 : ms; }
+void nativeInit(std::uint64_t hash) {
+  ++counts.inits;
+  pendingHash = hash;
+}
+void nativePush64(std::uint64_t value) {
+  ++counts.pushes;
+  lastPush = value;
+}
 std::uint64_t* nativeCall() {
   ++counts.calls;
+  resultSlot = pendingHash == isControlPressed.hash && padAnswer() ? 1 : 0;
   return &resultSlot;
 }
 std::int16_t asyncKeyState(std::uint32_t) { return 0; }
 std::int16_t keyScan(char c) { return static_cast<std::int16_t>(c); }
-std::uint32_t tickCount() { return 0; }
+std::uint32_t tickCount() { return clock; }
 const std::string configPath = "./Corvantide.ini";
 FileState fileState(const char* path) { return hostfiles::fileState(path); }
-bool renameNoReplace(const char* from, const char* to) { return hostfiles::renameNoReplace(from, to); }
+bool renameNoReplace(const char* from, const char* to) {
+  return hostfiles::renameNoReplace(from, to);
+}
 }  // namespace host
 
 namespace {
@@ -130,6 +154,34 @@ TEST_F(FrameAllocations, AListThatFailsToConvertAllocatesNothing) {
   ASSERT_TRUE(runLoopList().failure.has_value());
   EXPECT_EQ(allocationsOver(1000), 0u);
   EXPECT_EQ(counts.calls, 1000u * 3);  // the context queries of the failing call only
+}
+
+TEST_F(FrameAllocations, WholeFramesPressingAndHoldingEveryButtonAllocateNothing) {
+  // A plugin just started and switched on: button records fresh, nothing polled yet.
+  resetPluginState();
+  loadConfiguration();
+  ASSERT_EQ(onceList(Button::B, 2).size(), 2u);
+  ScriptState state{true, false};
+  counts = {};
+  std::size_t frames = 0;
+  const auto before = test::allocationCount();
+  // Every button alone, then all four at once, held to each level in turn (up to past 10 s)
+  // and let go: level messages, the once-lists of every level, A's pause of the loop list.
+  for (int holdSeconds = 1; holdSeconds <= 11; ++holdSeconds) {
+    for (std::size_t pattern = 0; pattern <= allButtons.size(); ++pattern) {
+      for (std::size_t b = 0; b < padDown.size(); ++b)
+        padDown[b] = pattern == allButtons.size() || pattern == b;
+      const int holdFrames = (holdSeconds * 1000 + 500) / 16;
+      for (int frame = 0; frame < holdFrames; ++frame, ++frames) runFrame(state);
+      padDown.fill(false);
+      for (int frame = 0; frame < 3; ++frame, ++frames) runFrame(state);
+    }
+  }
+  EXPECT_EQ(test::allocationCount() - before, 0u);
+  EXPECT_TRUE(state.enabled);
+  EXPECT_GT(frames, 10000u);
+  // Four polls a frame, and the level messages and once-lists did run (B2 has two calls).
+  EXPECT_GT(counts.calls, frames * 4 + 1000);
 }
 
 }  // namespace
