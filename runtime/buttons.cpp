@@ -67,4 +67,8 @@ void handleButton(Button button) {
   }
 }
 
+void handleButtons() {
+  for (const auto button : allButtons) handleButton(button);
+}
+
 }  // namespace corvantide

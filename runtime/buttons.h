@@ -32,5 +32,7 @@ void pollButtons();
 std::int32_t levelForHold(std::uint32_t holdMs);
 // Hold and release logic of one button: level, level message, and on release the once-list.
 void handleButton(Button button);
+// The same for B, Y, X and A, in this order (one call a frame; the four are inlined).
+void handleButtons();
 
 }  // namespace corvantide

@@ -43,7 +43,7 @@ void runFrame(ScriptState& state) {
     showModDisabled();
     state.enabled = false;  // the rest of this frame still runs
   }
-  for (const auto button : allButtons) handleButton(button);
+  handleButtons();
   state.keyWasDown = firstRead;
   // A held A pauses the loop list (and the second key read); B, Y and X do not.
   if (buttonState(Button::A).held) return;
