@@ -43,7 +43,7 @@ bool sameSignatures(const NativeSignatureTable& a, const NativeSignatureTable& b
   for (const auto& [hash, signature] : a) {
     const auto found = b.find(hash);
     if (found == b.end() || found->second.hash != signature.hash ||
-        found->second.params != signature.params)
+        found->second.params != signature.params || found->second.pointees != signature.pointees)
       return false;
   }
   return true;
