@@ -19,11 +19,18 @@ function(floor_of folder out)
 endfunction()
 
 set(climbs "")
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+# Only the floors' own folders are walked, never the build trees: a Wine prefix there links its
+# drive z: to the root of the file system, and a walk that followed it would not end.
+cmake_policy(SET CMP0009 NEW)  # GLOB_RECURSE does not follow symbolic links
+set(patterns)
+foreach(floor IN LISTS floors)
+  string(REPLACE "|" ";" folders "${floor}")
+  foreach(folder IN LISTS folders)
+    list(APPEND patterns ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+endforeach()
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${patterns})
 foreach(source IN LISTS sources)
-  if(source MATCHES "^build/")
-    continue()
-  endif()
   string(REGEX MATCH "^[^/]+" folder "${source}")
   floor_of("${folder}" own)
   if(own LESS 0)
