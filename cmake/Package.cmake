@@ -19,3 +19,23 @@ set(CPACK_COMPONENTS_ALL plugin)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)
+
+# The debug files of the shipped binaries, not in the player's zip but in an archive of their own
+# beside it (Corvantide-<version>-win64-debug.zip), made with every build.
+set(corvantide_debug_files $<TARGET_FILE:Corvantide>.debug)
+set(corvantide_debug_names $<TARGET_FILE_NAME:Corvantide>.debug)
+foreach(tool IN LISTS corvantide_player_tools)
+  list(APPEND corvantide_debug_files $<TARGET_FILE:${tool}>.debug)
+  list(APPEND corvantide_debug_names $<TARGET_FILE_NAME:${tool}>.debug)
+endforeach()
+set(corvantide_debug_archive
+  ${PROJECT_BINARY_DIR}/package/Corvantide-${PROJECT_VERSION}-win64-debug.zip)
+add_custom_target(debug_archive ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf debug-files
+  COMMAND ${CMAKE_COMMAND} -E make_directory debug-files package
+  COMMAND ${CMAKE_COMMAND} -E copy ${corvantide_debug_files} debug-files
+  COMMAND ${CMAKE_COMMAND} -E chdir debug-files
+          ${CMAKE_COMMAND} -E tar cf ${corvantide_debug_archive} --format=zip ${corvantide_debug_names}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  DEPENDS Corvantide ${corvantide_player_tools}
+  VERBATIM)

@@ -1,6 +1,7 @@
 #include "exec/executor.h"
 
 #include <cstring>
+#include <utility>
 
 #include "exec/out_arguments.h"
 #include "host/host.h"
@@ -15,20 +16,33 @@ std::uint32_t low32(const std::uint64_t* result) {
   return value;
 }
 
-std::uint32_t callForHandle(NativeHash hash) {
-  host::nativeInit(hash);
-  return low32(host::nativeCall());
+// One step of the context fetch, worked out at compile time: no loop or branch over the steps.
+template <std::size_t index>
+[[gnu::always_inline]] inline void makeContextStep(PlayerContext& context) {
+  constexpr auto step = playerContextFetch[index];
+  if constexpr (step.kind == ContextStepKind::init) {
+    host::nativeInit(step.hash);
+  } else if constexpr (step.kind == ContextStepKind::pushPed) {
+    host::nativePush64(context.ped);
+  } else if constexpr (step.kind == ContextStepKind::pushZero) {
+    host::nativePush64(0);
+  } else {
+    const auto value = low32(host::nativeCall());
+    if constexpr (step.answer == SlotSource::player) context.player = value;
+    if constexpr (step.answer == SlotSource::ped) context.ped = value;
+    if constexpr (step.answer == SlotSource::vehicle) context.vehicle = value;
+  }
+}
+
+template <std::size_t... index>
+[[gnu::always_inline]] inline PlayerContext fetchSteps(std::index_sequence<index...>) {
+  PlayerContext context;
+  (makeContextStep<index>(context), ...);
+  return context;
 }
 
 PlayerContext fetchPlayerContext() {
-  PlayerContext context;
-  context.player = callForHandle(playerId.hash);
-  context.ped = callForHandle(playerPedId.hash);
-  host::nativeInit(getVehiclePedIsIn.hash);
-  host::nativePush64(context.ped);
-  host::nativePush64(0);  // includeEntering: false
-  context.vehicle = low32(host::nativeCall());
-  return context;
+  return fetchSteps(std::make_index_sequence<playerContextFetch.size()>());
 }
 
 // The arguments of a call with "&" out-arguments, kept out of the plain path: each cell is filled

@@ -1,16 +1,42 @@
 #pragma once
 // Runs prepared call lists through the host: for each usable call, the player context,
 // nativeInit, one push per argument and nativeCall.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "exec/conversion.h"
 #include "exec/prepared.h"
-#include "natives/call_sections.h"
 #include "host/fixed_natives.h"
+#include "natives/call_sections.h"
 
 namespace corvantide {
+
+// The player-context fetch made before every call a list makes, step by step: PLAYER_ID(),
+// PLAYER_PED_ID(), then GET_VEHICLE_PED_IS_IN(ped, false). The executor makes exactly these host
+// operations, in this order; the tools and tests that read a trace read it from here.
+enum class ContextStepKind : std::uint8_t {
+  init,      // nativeInit(hash)
+  pushPed,   // nativePush64 of the ped answered before
+  pushZero,  // nativePush64(0)
+  call,      // nativeCall(); its low 32 bits are the context value `answer`
+};
+struct ContextStep {
+  ContextStepKind kind = ContextStepKind::init;
+  std::uint64_t hash = 0;                 // init and call: the native
+  SlotSource answer = SlotSource::fixed;  // call: which context value the result is
+};
+inline constexpr std::array<ContextStep, 8> playerContextFetch{{
+    {ContextStepKind::init, playerId.hash},
+    {ContextStepKind::call, playerId.hash, SlotSource::player},
+    {ContextStepKind::init, playerPedId.hash},
+    {ContextStepKind::call, playerPedId.hash, SlotSource::ped},
+    {ContextStepKind::init, getVehiclePedIsIn.hash},
+    {ContextStepKind::pushPed},
+    {ContextStepKind::pushZero},  // includeEntering: false
+    {ContextStepKind::call, getVehiclePedIsIn.hash, SlotSource::vehicle},
+}};
 
 // Where a list run stopped: the call whose argument could not be converted. That call was begun
 // (nativeInit and the pushes before the failing argument) but not invoked, and the calls after

@@ -1,6 +1,8 @@
 #include "exec/prepared.h"
 
-#include <deque>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "exec/out_arguments.h"
@@ -11,13 +13,23 @@ std::array<PreparedList, callListCount> preparedLists;
 
 namespace {
 
-// The NUL-terminated copies whose addresses CHAR arguments push. A deque never moves its
-// elements as more are added, so an address taken once stays valid until the copies are cleared
-// (a short string lives inside its element, so a vector's move would change its address).
-std::deque<std::string> textCopies;
+// The NUL-terminated copies whose addresses CHAR arguments push: each a block of its own, so an
+// address taken once stays valid until the copies are cleared, and they can be let go without
+// asking for memory (a deque asks for a block even to be emptied). Sorted by address once the
+// lists are prepared, for textCopyAt.
+std::vector<std::unique_ptr<char[]>> textCopies;
+
+std::uintptr_t addressOf(const std::unique_ptr<char[]>& copy) {
+  return reinterpret_cast<std::uintptr_t>(copy.get());
+}
 
 std::uint64_t copyText(const std::string& text) {
-  return reinterpret_cast<std::uintptr_t>(textCopies.emplace_back(text).c_str());
+  auto copy = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+  std::memcpy(copy.get(), text.data(), text.size());
+  copy[text.size()] = '\0';
+  const auto address = addressOf(copy);
+  textCopies.push_back(std::move(copy));
+  return address;
 }
 
 void prepareCall(const NativeCall& call, PreparedList& prepared) {
@@ -83,16 +95,31 @@ void prepareCallLists() {
     prepared.arguments.reserve(arguments);
     for (const auto& call : list) prepareCall(call, prepared);
   });
+  std::sort(textCopies.begin(), textCopies.end(),
+            [](const auto& a, const auto& b) { return addressOf(a) < addressOf(b); });
 }
 
-void clearPreparedLists() {
+void clearPreparedLists() noexcept {
   // Emptied, not freed, as the call lists are: a reload of the same file prepares into the same
-  // storage. The text copies' own storage goes (a deque keeps one block of elements).
+  // storage. The text copies go.
   for (auto& prepared : preparedLists) {
     prepared.calls.clear();
     prepared.arguments.clear();
   }
   textCopies.clear();
+}
+
+void releasePreparedLists() noexcept {
+  // Moving from empty vectors frees the storage and asks for none.
+  for (auto& prepared : preparedLists) prepared = PreparedList{};
+  std::vector<std::unique_ptr<char[]>>().swap(textCopies);
+}
+
+const char* textCopyAt(std::uint64_t address) {
+  const auto found = std::lower_bound(
+      textCopies.begin(), textCopies.end(), address,
+      [](const auto& copy, std::uint64_t wanted) { return addressOf(copy) < wanted; });
+  return found != textCopies.end() && addressOf(*found) == address ? found->get() : nullptr;
 }
 
 }  // namespace corvantide

@@ -49,8 +49,16 @@ const PreparedList& preparedList(ListId id);
 // prepared before. Text copies made by the previous preparation are released; the new ones stay
 // valid, at fixed addresses, until the next preparation or clearPreparedLists.
 void prepareCallLists();
-// Empties the prepared lists (keeping their storage, as the call lists keep theirs) and releases
-// the text copies.
-void clearPreparedLists();
+// Empties the prepared lists (keeping their storage, as the call lists keep theirs, so a reload
+// of the same file prepares into it) and releases the text copies. Allocates nothing.
+void clearPreparedLists() noexcept;
+// Empties the prepared lists and gives back their memory and the text copies'. Allocates nothing,
+// so it is safe where memory has run out.
+void releasePreparedLists() noexcept;
+
+// The text copy that starts at a pushed address, or nullptr when no text copy of the prepared
+// lists starts there (a host that records what a native got reads texts through this, never
+// through a number a player wrote, whatever the catalogue declares the parameter to be).
+const char* textCopyAt(std::uint64_t address);
 
 }  // namespace corvantide

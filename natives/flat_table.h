@@ -94,6 +94,14 @@ class FlatTable {
     size_ = 0;
   }
 
+  // Empties the table and gives all its storage back, asking for none (clear may ask for a
+  // smaller slot array): for a caller that has run out of memory.
+  void release() noexcept {
+    std::vector<Entry>().swap(entries_);
+    std::vector<std::uint64_t>().swap(slots_);
+    size_ = 0;
+  }
+
   // Starts fetching the slot where `key` would be looked up or added (a hint for a reader that
   // adds many keys to a table too large for the caches). Always inlined: a compiler that sees a
   // call with no visible effect may drop it, the hint with it.

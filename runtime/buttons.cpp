@@ -1,7 +1,5 @@
 #include "runtime/buttons.h"
 
-#include <string>
-
 #include "exec/executor.h"
 #include "host/host.h"
 #include "runtime/messages.h"
@@ -9,16 +7,16 @@
 
 namespace corvantide {
 
-std::unordered_map<std::int32_t, ButtonState> buttonStates;
+std::array<ButtonState, 4> buttonStates{};
 std::array<std::int32_t, 4> pendingLevels{};
 
 namespace {
 
-void pollControl(std::int32_t control) {
-  auto& record = buttonStates[control];
+void pollControl(Button button) {
+  auto& record = buttonState(button);
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
-  host::nativePush64(static_cast<std::uint32_t>(control));
+  host::nativePush64(static_cast<std::uint32_t>(controlId(button)));
   const auto* result = host::nativeCall();
   const bool pressed = result != nullptr && static_cast<std::uint32_t>(*result) != 0;
   record.justPressed = pressed && !record.held;
@@ -36,9 +34,10 @@ void pollControl(std::int32_t control) {
 
 std::int32_t controlId(Button button) { return padControlIds[static_cast<std::size_t>(button)]; }
 
+ButtonState& buttonState(Button button) { return buttonStates[static_cast<std::size_t>(button)]; }
+
 void pollButtons() {
-  for (const auto button : {Button::A, Button::B, Button::X, Button::Y})
-    pollControl(controlId(button));
+  for (const auto button : {Button::A, Button::B, Button::X, Button::Y}) pollControl(button);
 }
 
 std::int32_t levelForHold(std::uint32_t holdMs) {
@@ -48,14 +47,13 @@ std::int32_t levelForHold(std::uint32_t holdMs) {
 }
 
 void handleButton(Button button) {
-  auto& record = buttonStates[controlId(button)];
+  auto& record = buttonState(button);
   auto& pending = pendingLevels[static_cast<std::size_t>(button)];
   if (record.held) {
     pending = levelForHold(record.holdMs);
     if (pending >= 1 && !record.levelShown[static_cast<std::size_t>(pending - 1)]) {
       record.levelShown[static_cast<std::size_t>(pending - 1)] = true;
-      showSubtitle(std::string("Hash ") + buttonLetter(button) + " Level " +
-                   std::to_string(pending));
+      showLevel(button, pending);
     }
   }
   if (pending >= 1 && !record.held) {
@@ -67,6 +65,10 @@ void handleButton(Button button) {
     record.holdMs = 0;
     record.levelShown.fill(false);
   }
+}
+
+void handleButtons() {
+  for (const auto button : allButtons) handleButton(button);
 }
 
 }  // namespace corvantide

@@ -2,7 +2,6 @@
 // Pad buttons B, Y, X and A: hold levels, level messages, and the once-list run on release.
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 
 #include "natives/call_sections.h"
 
@@ -17,8 +16,10 @@ struct ButtonState {
   std::array<bool, 10> levelShown{};  // entry N-1: the level N message was shown this hold
 };
 
-// Records by control id, created zeroed at first poll and kept until unload.
-extern std::unordered_map<std::int32_t, ButtonState> buttonStates;
+// Records of the four buttons, indexed by Button: zeroed when the plugin starts, kept until unload.
+extern std::array<ButtonState, 4> buttonStates;
+// The record of a button.
+ButtonState& buttonState(Button button);
 // Level the current or last hold of each button reached (0 for none), indexed by Button.
 extern std::array<std::int32_t, 4> pendingLevels;
 
@@ -31,5 +32,7 @@ void pollButtons();
 std::int32_t levelForHold(std::uint32_t holdMs);
 // Hold and release logic of one button: level, level message, and on release the once-list.
 void handleButton(Button button);
+// The same for B, Y, X and A, in this order (one call a frame; the four are inlined).
+void handleButtons();
 
 }  // namespace corvantide

@@ -1,6 +1,7 @@
 #include "runtime/loader.h"
 
 #include <new>
+#include <string>
 
 #include "config/config_file.h"
 #include "config/default_file.h"
@@ -24,6 +25,16 @@ void emptyConfiguration() {
 }
 
 namespace {
+
+// What a load short of memory does: empties everything a load fills and gives its memory back,
+// asking for none, since a second failure here would escape the load.
+void releaseConfiguration() noexcept {
+  names.release();
+  signatures.release();
+  forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
+  releasePreparedLists();
+  std::string().swap(configReadBuffer());
+}
 
 void readConfiguration() try {
   // Only a file that is plainly absent is written; a failed test for another reason (such as
@@ -60,8 +71,7 @@ void readConfiguration() try {
   finishLoadRecord(configReadBuffer());
   trimConfigReadBuffer();
 } catch (const std::bad_alloc&) {
-  emptyConfiguration();  // a file too large for memory loads as nothing, never as half
-  trimConfigReadBuffer();
+  releaseConfiguration();  // a file too large for memory loads as nothing, never as half
   loadRecord.read = FileRead::tooLarge;
 }
 

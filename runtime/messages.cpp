@@ -1,22 +1,57 @@
 #include "runtime/messages.h"
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
 #include "host/fixed_natives.h"
 #include "host/host.h"
 
 namespace corvantide {
 
 namespace {
+
 constexpr char textFormat[] = "STRING";
+constexpr char modEnabled[] = "Mod Enabled";
+constexpr char modDisabled[] = "Mod Disabled";
+
+// "Hash B Level 10" and its NUL fit in 16 bytes.
+using LevelText = std::array<char, 16>;
+using LevelTexts = std::array<std::array<LevelText, maxLevel>, allButtons.size()>;
+
+// Every level message, made once: a hold neither builds a text nor asks for memory.
+const LevelTexts& levelTexts() {
+  static const LevelTexts texts = [] {
+    LevelTexts all{};
+    for (const auto button : allButtons) {
+      for (int level = 1; level <= maxLevel; ++level) {
+        auto* out =
+            all[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)].data();
+        for (const char c : std::string_view("Hash ")) *out++ = c;
+        *out++ = buttonLetter(button);
+        for (const char c : std::string_view(" Level ")) *out++ = c;
+        if (level >= 10) *out++ = static_cast<char>('0' + level / 10);
+        *out++ = static_cast<char>('0' + level % 10);
+      }
+    }
+    return all;
+  }();
+  return texts;
+}
+
+// The one text made at a load rather than at start (the notice after a load, "Corvantide.ini
+// reloaded"): copied here, at a fixed address, cut to fit, so the frame that shows it asks for no
+// memory and a recording host can tell it from a number.
+std::array<char, 256> noticeBuffer{};
 
 std::uint64_t addressOf(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
-}  // namespace
 
-void showSubtitle(const std::string& text, std::uint32_t ms) {
+void showSubtitle(const char* text, std::uint32_t ms = 1000) {
   host::nativeInit(beginTextCommandPrint.hash);
   host::nativePush64(addressOf(textFormat));
   host::nativeCall();
   host::nativeInit(addTextComponentSubstringPlayerName.hash);
-  host::nativePush64(addressOf(text.c_str()));
+  host::nativePush64(addressOf(text));
   host::nativeCall();
   host::nativeInit(endTextCommandPrint.hash);
   host::nativePush64(ms);
@@ -24,14 +59,39 @@ void showSubtitle(const std::string& text, std::uint32_t ms) {
   host::nativeCall();
 }
 
+}  // namespace
+
 void showModEnabled() {
-  showSubtitle("Mod Enabled");
+  showSubtitle(modEnabled);
   host::scriptWait(1000);
 }
 
 void showModDisabled() {
-  showSubtitle("Mod Disabled");
+  showSubtitle(modDisabled);
   host::scriptWait(1000);
+}
+
+void showLevel(Button button, int level) {
+  if (level < 1 || level > maxLevel) return;
+  showSubtitle(
+      levelTexts()[static_cast<std::size_t>(button)][static_cast<std::size_t>(level - 1)].data());
+}
+
+void showNotice(std::string_view text, std::uint32_t ms) {
+  const auto size = std::min(text.size(), noticeBuffer.size() - 1);
+  std::copy_n(text.begin(), size, noticeBuffer.begin());
+  noticeBuffer[size] = '\0';
+  showSubtitle(noticeBuffer.data(), ms);
+}
+
+const char* messageTextAt(std::uint64_t address) {
+  for (const char* text :
+       std::initializer_list<const char*>{textFormat, modEnabled, modDisabled, noticeBuffer.data()})
+    if (addressOf(text) == address) return text;
+  for (const auto& button : levelTexts())
+    for (const auto& text : button)
+      if (addressOf(text.data()) == address) return text.data();
+  return nullptr;
 }
 
 }  // namespace corvantide

@@ -19,7 +19,7 @@ void recordOutcome(ListId id, const ListOutcome& outcome) {
 void resetPluginState() {
   emptyConfiguration();
   settings = Settings{};
-  buttonStates.clear();
+  buttonStates = {};
   pendingLevels.fill(0);
   lastOutcomes = {};
   loadRecord = LoadRecord{};

@@ -56,9 +56,9 @@ void reloadIfSaved(ScriptState& state) {
   state.changedStamp.reset();
   loadConfiguration(LoadReason::reloadOnSave);
   if (noticeDue())
-    showSubtitle("Corvantide.ini reloaded - " + notice(), noticeMs);
+    showNotice("Corvantide.ini reloaded - " + notice(), noticeMs);
   else
-    showSubtitle("Corvantide.ini reloaded");
+    showNotice("Corvantide.ini reloaded", 1000);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void runFrame(ScriptState& state) {
 
   if (state.noticePending) {
     state.noticePending = false;
-    showSubtitle(notice(), noticeMs);  // no pause: the lists run under it
+    showNotice(notice(), noticeMs);  // no pause: the lists run under it
   }
   if (settings.reloadOnSave) {
     const auto loads = loadRecord.number;
@@ -106,10 +106,10 @@ void runFrame(ScriptState& state) {
     showModDisabled();
     state.enabled = false;  // the rest of this frame still runs
   }
-  for (const auto button : allButtons) handleButton(button);
+  handleButtons();
   state.keyWasDown = firstRead;
   // A held A pauses the loop list (and the second key read); B, Y and X do not.
-  if (buttonStates[controlId(Button::A)].held) return;
+  if (buttonState(Button::A).held) return;
   const bool secondRead = activateKeyDown();
   if (!firstRead && secondRead) {
     showModDisabled();
@@ -120,10 +120,16 @@ void runFrame(ScriptState& state) {
 }
 
 void scriptMain() {
-  auto state = startScript();
+  // Nothing may escape onto the host's script fiber, the start included: an exception there ends
+  // the game. Only exhausted memory can throw (the load itself catches it and loads nothing, so
+  // this is the last line); a start that fails begins switched off, a frame that fails is dropped
+  // and the next one tried.
+  ScriptState state;
+  try {
+    state = startScript();
+  } catch (...) {
+  }
   for (;;) {
-    // Nothing may escape onto the host's script fiber: an exception there ends the game. Only
-    // exhausted memory can throw here; the frame is dropped and the next one tried.
     try {
       runFrame(state);
     } catch (...) {

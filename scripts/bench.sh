@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (Google Benchmark, against a host whose operations do nothing)
 # and prints, per program, each comparison as a ratio of two figures measured in the same run.
-# Usage: scripts/bench.sh [--quick] [program...]   (programs: load frame default-file scaling tricks)
+# Usage: scripts/bench.sh [--quick] [program...]   (programs: load frame runframe default-file scaling tricks)
 #   --quick   one short repetition each: checks that the programs run, measures nothing
 #   BENCH_LEVELS (default "O3 O2") the optimisation levels, each its own build (presets bench and
 #   bench-o2)
@@ -20,7 +20,7 @@ done
 quick=false
 if [ "${1:-}" = "--quick" ]; then quick=true; shift; fi
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(load frame default-file scaling tricks)
+[ ${#programs[@]} -gt 0 ] || programs=(load frame runframe default-file scaling tricks)
 
 if $quick; then
   flags=(--benchmark_repetitions=1 --benchmark_min_time=0.01)

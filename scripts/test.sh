@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test stage: installs what is missing, then builds and tests.
 # Usage: scripts/test.sh [stage...]   (default: all stages, in the order below)
-#   ci      g++, warnings as errors (-Wall -Wextra -Werror and more)
+#   ci      g++, warnings as errors (-Wall -Wextra -Werror and more); then the same without the
+#           tools (-DCORVANTIDE_BUILD_TOOLS=OFF, preset no-tools): the plugin and its tests must
+#           build, link and pass alone
 #   clang   clang++, warnings as errors
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
 #   windows Corvantide.asi cross-built with MinGW-w64 (warnings as errors), its tests under Wine
@@ -21,7 +23,7 @@ preset_stage() {
   ctest --preset "$preset"
 }
 
-stage_ci() { scripts/install-deps.sh core && preset_stage ci; }
+stage_ci() { scripts/install-deps.sh core && preset_stage ci && preset_stage no-tools; }
 stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
 stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }

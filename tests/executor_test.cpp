@@ -34,15 +34,18 @@ class Executor : public ::testing::Test {
     sim::controls().player = player;
     sim::controls().vehicle = vehicle;
   }
+  // The context fetch as its description says it, with this fixture's ped.
   static Ops context() {
-    return {init(playerId.hash),
-            call(playerId.hash),
-            init(playerPedId.hash),
-            call(playerPedId.hash),
-            init(getVehiclePedIsIn.hash),
-            push(ped),
-            push(0),
-            call(getVehiclePedIsIn.hash)};
+    Ops ops;
+    for (const auto& step : playerContextFetch) {
+      switch (step.kind) {
+        case ContextStepKind::init: ops.push_back(init(step.hash)); break;
+        case ContextStepKind::pushPed: ops.push_back(push(ped)); break;
+        case ContextStepKind::pushZero: ops.push_back(push(0)); break;
+        case ContextStepKind::call: ops.push_back(call(step.hash)); break;
+      }
+    }
+    return ops;
   }
   static Ops concat(std::initializer_list<Ops> parts) {
     Ops all;
@@ -51,6 +54,16 @@ class Executor : public ::testing::Test {
   }
   test::ScratchDir dir;
 };
+
+TEST_F(Executor, TheContextFetchIsPlayerThenPedThenTheVehicleOfThatPed) {
+  // The description the executor, the simulator and the tests read, as the game expects it.
+  EXPECT_EQ(context(), (Ops{init(playerId.hash), call(playerId.hash), init(playerPedId.hash),
+                            call(playerPedId.hash), init(getVehiclePedIsIn.hash), push(ped),
+                            push(0), call(getVehiclePedIsIn.hash)}));
+  EXPECT_EQ(playerContextFetch[1].answer, SlotSource::player);
+  EXPECT_EQ(playerContextFetch[3].answer, SlotSource::ped);
+  EXPECT_EQ(playerContextFetch[7].answer, SlotSource::vehicle);
+}
 
 TEST_F(Executor, ClearPedTasksMakesTheElevenOperationSequence) {
   loopList.push_back({clearPedTasks, {"ped"}});

@@ -1,10 +1,12 @@
-// The frame must not allocate in steady state, text arguments included: the plugin runs the loop
-// list every frame for hours inside the host. This program replaces the global
-// operator new to count allocations, and binds the host seam to a host that only counts the
-// native operations and the stamp checks, with a clock the tests move (files are real).
+// The frame must not allocate, text arguments included: the plugin runs the loop list every frame
+// for hours inside the host, and the whole frame (key reads, pad polls, holds, once-lists,
+// messages) from the first one on. This program replaces the global operator new to count
+// allocations, and binds the host seam to a host that counts the native operations and the stamp
+// checks and answers the pad and the on/off key from a few values (files are real).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "exec/executor.h"
+#include "host/fixed_natives.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
@@ -19,6 +22,7 @@
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
+#include "runtime/plugin_state.h"
 #include "runtime/script.h"
 #include "tests/support/heap_counter.h"
 
@@ -30,15 +34,31 @@ struct NativeCounts {
 };
 NativeCounts counts;
 std::uint64_t resultSlot = 0;
-std::uint32_t clock = 0;
+std::uint64_t pendingHash = 0, lastPush = 0;
+std::array<bool, 4> padDown{};  // by Button
+std::uint32_t clock = 0;        // 16 ms a frame
+
+bool padAnswer() {
+  for (const auto button : allButtons)
+    if (lastPush == static_cast<std::uint32_t>(padControlIds[static_cast<std::size_t>(button)]))
+      return padDown[static_cast<std::size_t>(button)];
+  return false;
+}
 }  // namespace
 
 namespace host {
-void scriptWait(std::uint32_t) {}
-void nativeInit(std::uint64_t) { ++counts.inits; }
-void nativePush64(std::uint64_t) { ++counts.pushes; }
+void scriptWait(std::uint32_t ms) { clock += ms == 0 ? 16 : ms; }
+void nativeInit(std::uint64_t hash) {
+  ++counts.inits;
+  pendingHash = hash;
+}
+void nativePush64(std::uint64_t value) {
+  ++counts.pushes;
+  lastPush = value;
+}
 std::uint64_t* nativeCall() {
   ++counts.calls;
+  resultSlot = pendingHash == isControlPressed.hash && padAnswer() ? 1 : 0;
   return &resultSlot;
 }
 std::int16_t asyncKeyState(std::uint32_t) { return 0; }
@@ -198,10 +218,7 @@ TEST_F(FrameAllocations, ReloadOnSaveFramesAllocateNothing) {
   ScriptState state;
   state.enabled = true;
   const auto frames = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      clock += 16;
-      runFrame(state);
-    }
+    for (int i = 0; i < count; ++i) runFrame(state);  // the host's yield moves the clock 16 ms
   };
   frames(1);
   counts = {};
@@ -223,6 +240,35 @@ TEST_F(FrameAllocations, ReloadOnSaveFramesAllocateNothing) {
   EXPECT_GE(counts.stamps, 9u);
   EXPECT_EQ(loadRecord.number, loads + 1);       // one reload per save
   EXPECT_EQ(counts.pushes, 600u * (8 + 2 + 1));  // the polls, the context, CLEAR_PED_TASKS(ped)
+}
+
+TEST_F(FrameAllocations, WholeFramesPressingAndHoldingEveryButtonAllocateNothing) {
+  // A plugin just started and switched on: button records fresh, nothing polled yet.
+  resetPluginState();
+  loadConfiguration();
+  ASSERT_EQ(onceList(Button::B, 2).size(), 2u);
+  ScriptState state;
+  state.enabled = true;
+  counts = {};
+  std::size_t frames = 0;
+  const auto before = test::allocationCount();
+  // Every button alone, then all four at once, held to each level in turn (up to past 10 s)
+  // and let go: level messages, the once-lists of every level, A's pause of the loop list.
+  for (int holdSeconds = 1; holdSeconds <= 11; ++holdSeconds) {
+    for (std::size_t pattern = 0; pattern <= allButtons.size(); ++pattern) {
+      for (std::size_t b = 0; b < padDown.size(); ++b)
+        padDown[b] = pattern == allButtons.size() || pattern == b;
+      const int holdFrames = (holdSeconds * 1000 + 500) / 16;
+      for (int frame = 0; frame < holdFrames; ++frame, ++frames) runFrame(state);
+      padDown.fill(false);
+      for (int frame = 0; frame < 3; ++frame, ++frames) runFrame(state);
+    }
+  }
+  EXPECT_EQ(test::allocationCount() - before, 0u);
+  EXPECT_TRUE(state.enabled);
+  EXPECT_GT(frames, 10000u);
+  // Four polls a frame, and the level messages and once-lists did run (B2 has two calls).
+  EXPECT_GT(counts.calls, frames * 4 + 1000);
 }
 
 }  // namespace

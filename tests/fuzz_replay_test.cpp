@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "fuzz/checks/checker_check.h"
 #include "fuzz/checks/config_check.h"
 #include "fuzz/checks/frame_check.h"
 #include "fuzz/checks/number_checks.h"
-#include "fuzz/checks/scenario_check.h"
 #include "tests/support/scratch_dir.h"
+// The tools' checks, in a build with the tools (see tests/CMakeLists.txt).
+#ifdef CORVANTIDE_WITH_CHECKER_CHECK
+#include "fuzz/checks/checker_check.h"
+#endif
+#ifdef CORVANTIDE_WITH_SCENARIO_CHECK
+#include "fuzz/checks/scenario_check.h"
+#endif
 
 namespace corvantide {
 namespace {
@@ -65,6 +70,7 @@ TEST(FuzzReplay, FrameLoopEventStreamsKeepTheInvariants) {
                          [](const std::string& bytes) { return fuzz::checkFrameEvents(bytes); });
 }
 
+#ifdef CORVANTIDE_WITH_CHECKER_CHECK
 // The checker's fuzzer starts from the configuration corpus.
 TEST(FuzzReplay, CheckerReportsKeepTheInvariants) {
   const auto files = inputs("config", {"checker"});
@@ -83,13 +89,16 @@ TEST(FuzzReplay, JsonReaderTellsValidFromInvalid) {
        {"", "{", "{\"a\":}", "{\"a\":1,}", "\"\x01\"", "\"\\x41\"", "01", "{} {}", "\"\\u12\""})
     EXPECT_FALSE(fuzz::isJsonValue(invalid)) << invalid;
 }
+#endif
 
+#ifdef CORVANTIDE_WITH_SCENARIO_CHECK
 TEST(FuzzReplay, ScenariosKeepTheInvariants) {
   for (const auto& file : inputs("scenario", {"scenario"})) {
     SCOPED_TRACE(file.string());
     EXPECT_EQ(fuzz::checkScenarioInput(test::readFile(file)), std::nullopt);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace corvantide

@@ -372,7 +372,8 @@ TEST_F(Runtime, ConversionErrorsAreContainedAndTheFrameLoopGoesOn) {
 }
 
 TEST_F(Runtime, TextArgumentsDoNotGrowMemoryFromFrameToFrame) {
-  // A loop call with a long text argument: each frame copies the text for the host.
+  // A loop call with a long text argument: the text is copied once, when the load prepares the
+  // list, and every frame pushes that copy's address; nothing is copied or kept per frame.
   const std::string text(4000, 't');
   start(testFile(true, "[HASH_LOOP]\nSAY(" + text + ")\n") + " SAY(const char* text)=0x5A7\n");
   const auto heapInUse = [] { return mallinfo2().uordblks; };
@@ -386,7 +387,7 @@ TEST_F(Runtime, TextArgumentsDoNotGrowMemoryFromFrameToFrame) {
     sim::stepFrame();
     sim::clearTrace();
   }
-  // Unreleased copies would add 2000 x 4 KB here.
+  // A copy made per frame and never released would add 2000 x 4 KB here.
   EXPECT_LT(heapInUse(), before + 64 * 1024);
   // And the text reached the host whole in the last frame.
   sim::stepFrame();

@@ -13,7 +13,6 @@
 #include "config/default_file.h"
 #include "platform/sim/sim_host.h"
 #include "tests/support/heap_counter.h"
-#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sim/scenario.h"
 #include "tools/sim/simulator.h"
@@ -93,12 +92,11 @@ TEST(SimOutOfMemory, EveryLimitEndsTheRunWhereMemoryRanOutAndSaysSo) {
     EXPECT_TRUE(known) << error;
   }
   EXPECT_TRUE(completed);
-#ifdef CORVANTIDE_TEST_ASAN
-  // The sanitizer's allocator rounds blocks so that the first load is the run's peak: every limit
-  // it passes under, the later frames pass under too, except the printer's, and the game's stop
-  // cannot be reached by a limit alone.
+  // The first load is the run's peak in the plugin: a reload of the same file reuses the tables'
+  // storage and frees the old lists before it makes the new ones, asking for no more than the
+  // first load did, so every limit the first load passes under, the later frames pass under too,
+  // except the printer's, and the game's stop cannot be reached by a limit alone.
   seen.insert("out of memory in the simulated game");
-#endif
   EXPECT_EQ(seen, kinds);
 
   // Memory back: a fresh run plays to the end on the whole default file.

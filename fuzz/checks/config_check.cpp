@@ -43,7 +43,7 @@ bool sameSignatures(const NativeSignatureTable& a, const NativeSignatureTable& b
   for (const auto& [hash, signature] : a) {
     const auto found = b.find(hash);
     if (found == b.end() || found->second.hash != signature.hash ||
-        found->second.params != signature.params)
+        found->second.params != signature.params || found->second.pointees != signature.pointees)
       return false;
   }
   return true;
@@ -132,15 +132,7 @@ class TraceWalk {
       std::size_t cells = 0;  // "&" arguments of this call so far
       // Their pushes, with what the cell must have held when the call was made.
       std::vector<std::pair<const sim::HostOp*, std::string>> cellsHeld;
-      if (!expect(sim::OpKind::nativeInit, playerId.hash) ||
-          !expect(sim::OpKind::nativeCall, playerId.hash) ||
-          !expect(sim::OpKind::nativeInit, playerPedId.hash) ||
-          !expect(sim::OpKind::nativeCall, playerPedId.hash) ||
-          !expect(sim::OpKind::nativeInit, getVehiclePedIsIn.hash) ||
-          !expect(sim::OpKind::nativePush64, context.ped) ||
-          !expect(sim::OpKind::nativePush64, 0) ||
-          !expect(sim::OpKind::nativeCall, getVehiclePedIsIn.hash) ||
-          !expect(sim::OpKind::nativeInit, call.hash))
+      if (!expectContextFetch(context) || !expect(sim::OpKind::nativeInit, call.hash))
         return fail("call " + std::to_string(index) + ": context queries or nativeInit wrong");
       for (std::size_t arg = 0; arg < params.size(); ++arg) {
         const auto& text = call.args[arg];
@@ -209,6 +201,20 @@ class TraceWalk {
   bool expect(sim::OpKind kind, std::uint64_t value) {
     const auto* op = next(kind);
     return op != nullptr && op->value == value;
+  }
+  // The player-context fetch, as described by playerContextFetch, with the host's answers.
+  bool expectContextFetch(const PlayerContext& context) {
+    for (const auto& step : playerContextFetch) {
+      bool ok = true;
+      switch (step.kind) {
+        case ContextStepKind::init: ok = expect(sim::OpKind::nativeInit, step.hash); break;
+        case ContextStepKind::pushPed: ok = expect(sim::OpKind::nativePush64, context.ped); break;
+        case ContextStepKind::pushZero: ok = expect(sim::OpKind::nativePush64, 0); break;
+        case ContextStepKind::call: ok = expect(sim::OpKind::nativeCall, step.hash); break;
+      }
+      if (!ok) return false;
+    }
+    return true;
   }
   std::string fail(const std::string& what) const {
     return what + " (at host operation " + std::to_string(position_) + " of " +

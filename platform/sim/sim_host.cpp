@@ -6,10 +6,12 @@
 
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
+#include "exec/prepared.h"
 #include "host/host.h"
 #include "natives/catalogue.h"
 #include "platform/sim/fiber.h"
 #include "platform/sim/host_files.h"
+#include "runtime/messages.h"
 
 namespace corvantide::sim {
 
@@ -106,13 +108,13 @@ void fiberEntry() {
   for (;;) yieldToHost(*f);
 }
 
-// The message natives take text even when no catalogue is loaded.
-bool isTextParam(NativeHash hash, std::size_t index) {
-  if (hash == beginTextCommandPrint.hash || hash == addTextComponentSubstringPlayerName.hash)
-    return index == 0;
-  const auto found = signatures.find(hash);
-  return found != signatures.end() && index < found->second.params.size() &&
-         found->second.params[index] == ParamType::CHAR;
+// The text at a pushed address, read only where the plugin made a text: the copies of the
+// prepared lists' text arguments and the subtitles' texts. Whatever the catalogue declares a
+// parameter to be, a pushed number is never taken for an address (an "&" cell is recorded apart,
+// by its fixed size, in nativeCall).
+const char* textMadeByThePlugin(std::uint64_t address) {
+  if (const char* copy = textCopyAt(address)) return copy;
+  return messageTextAt(address);
 }
 
 std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
@@ -240,9 +242,9 @@ void nativeInit(std::uint64_t hash) {
 void nativePush64(std::uint64_t value) {
   auto& host = sim::state();
   auto& op = sim::record(OpKind::nativePush64, value);
-  if (sim::isTextParam(host.pendingHash, host.pendingArgs.size()) && value != 0) {
+  if (const char* text = sim::textMadeByThePlugin(value)) {
     op.hasText = true;
-    op.text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value));
+    op.text = text;
   }
   host.pendingArgs.push_back(value);
 }

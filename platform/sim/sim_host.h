@@ -11,14 +11,14 @@
 namespace corvantide::sim {
 
 enum class OpKind : std::uint8_t {
-  scriptWait,       // value: milliseconds
-  nativeInit,       // value: hash
-  nativePush64,     // value: slot; text: the text at the slot's address, where the param is text
-  nativeCall,       // value: hash of the call; result: low 32 bits answered
-  keyState,         // value: virtual key; result: 1 if down
-  tickCount,        // result: the tick count answered
-  keyScan,          // value: character; result: answer
-  fileState,        // result: 0 present, 1 absent, 2 unknown (the loader is starting)
+  scriptWait,    // value: milliseconds
+  nativeInit,    // value: hash
+  nativePush64,  // value: slot; text: the text there, when the plugin made a text at that address
+  nativeCall,    // value: hash of the call; result: low 32 bits answered
+  keyState,      // value: virtual key; result: 1 if down
+  tickCount,     // result: the tick count answered
+  keyScan,       // value: character; result: answer
+  fileState,     // result: 0 present, 1 absent, 2 unknown (the loader is starting)
   renameNoReplace,  // result: 1 if the default file took its name
   writeFile,        // value: bytes written; result: 1 if written; text: the path
   fileStamp,        // value: the stamp's size; result: its time, or ~0 for no stamp

@@ -16,11 +16,17 @@ namespace {
 std::atomic<std::int64_t> liveBytes{0};
 std::atomic<std::int64_t> liveBlocks{0};
 std::atomic<std::size_t> allocations{0};
-std::atomic<std::int64_t> limitBytes{-1};  // -1: no limit
+std::atomic<std::int64_t> limitBytes{-1};       // -1: no limit
+std::atomic<std::int64_t> allocationsLeft{-1};  // -1: no limit
 
 bool overLimit(std::size_t size) {
   const auto limit = limitBytes.load();
-  return limit >= 0 && liveBytes.load() + static_cast<std::int64_t>(size) > limit;
+  if (limit >= 0 && liveBytes.load() + static_cast<std::int64_t>(size) > limit) return true;
+  // Counted down only while some are left: once it reaches 0, every later allocation fails.
+  auto left = allocationsLeft.load();
+  while (left > 0 && !allocationsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 0;
 }
 
 void* allocate(std::size_t size) noexcept {
@@ -81,6 +87,10 @@ namespace corvantide::test {
 HeapUse heapInUse() { return {liveBytes.load(), liveBlocks.load()}; }
 std::size_t allocationCount() { return allocations.load(); }
 void setHeapLimit(std::int64_t bytes) { limitBytes = bytes; }
-void clearHeapLimit() { limitBytes = -1; }
+void setAllocationLimit(std::size_t count) { allocationsLeft = static_cast<std::int64_t>(count); }
+void clearHeapLimit() {
+  limitBytes = -1;
+  allocationsLeft = -1;
+}
 
 }  // namespace corvantide::test

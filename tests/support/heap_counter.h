@@ -21,6 +21,11 @@ std::size_t allocationCount();
 // does (the new-handler is called, then std::bad_alloc is thrown, or the nothrow forms answer
 // null), until clearHeapLimit. Off unless set.
 void setHeapLimit(std::int64_t bytes);
+// From now on the next `count` allocations are let through (within the heap limit, if one is
+// set) and every one after them fails the same way, as when memory is gone for good, until
+// clearHeapLimit. Off unless set.
+void setAllocationLimit(std::size_t count);
+// Lifts both limits.
 void clearHeapLimit();
 
 }  // namespace corvantide::test

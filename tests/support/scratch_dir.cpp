@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "exec/executor.h"
 #include "host/fixed_natives.h"
 
 namespace corvantide::test {
@@ -64,8 +65,8 @@ std::vector<NativeOp> nativeOpsWithoutContext() {
   const auto all = nativeOps();
   std::vector<NativeOp> ops;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == init(playerId.hash)) {
-      i += 7;  // PLAYER_ID, PLAYER_PED_ID, GET_VEHICLE_PED_IS_IN(ped, 0): 8 operations
+    if (all[i] == init(playerContextFetch.front().hash)) {
+      i += playerContextFetch.size() - 1;  // the whole fetch
       continue;
     }
     ops.push_back(all[i]);

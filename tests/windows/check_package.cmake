@@ -1,8 +1,10 @@
 # Makes the player package into a scratch folder and checks it: exactly Corvantide.asi, the tools
 # (each the one just built, importing only Windows' own DLLs) and README.txt (CR LF line ends,
 # with the install, controls, file and "when nothing happens" sections).
+# Beside the zip, the debug archive holds exactly each program's debug file, with its debug
+# information, and each program names its own in its debug link.
 # Run as: cmake -DBUILD_DIR=... -DPLUGIN=... -DTOOLS=a.exe;b.exe -DLIST_IMPORTS=... -DWINE_RUN=...
-#         -DWORK_DIR=... -P check_package.cmake   (WINEPREFIX set in the environment)
+#         -DOBJCOPY=... -DOBJDUMP=... -DWORK_DIR=... -P check_package.cmake   (WINEPREFIX set in the environment)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
@@ -94,6 +96,39 @@ foreach(needed "INSTALL" "ScriptHookV.dll" "FIRST START" "CONTROLS" "modactivate
     message(FATAL_ERROR "README.txt lacks \"${needed}\"")
   endif()
 endforeach()
+# The debug files, beside the zip and not in it.
+file(GLOB debug_archives "${BUILD_DIR}/package/Corvantide-*-win64-debug.zip")
+list(LENGTH debug_archives count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one Corvantide-<version>-win64-debug.zip, found: ${debug_archives}")
+endif()
+file(MAKE_DIRECTORY "${WORK_DIR}/debug")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${debug_archives}"
+                WORKING_DIRECTORY "${WORK_DIR}/debug" RESULT_VARIABLE status)
+file(GLOB_RECURSE debug_entries RELATIVE "${WORK_DIR}/debug" "${WORK_DIR}/debug/*")
+list(SORT debug_entries)
+set(expected_debug)
+foreach(built IN LISTS PLUGIN TOOLS)
+  get_filename_component(name "${built}" NAME)
+  list(APPEND expected_debug "${name}.debug")
+  # The program's debug link names its debug file; the debug file has the debug sections.
+  execute_process(COMMAND "${OBJCOPY}" --dump-section ".gnu_debuglink=${WORK_DIR}/${name}.link"
+                          "${built}" "${WORK_DIR}/${name}.copy" RESULT_VARIABLE status)
+  set(link "")
+  if(status EQUAL 0)
+    file(STRINGS "${WORK_DIR}/${name}.link" link LIMIT_COUNT 1)
+  endif()
+  execute_process(COMMAND "${OBJDUMP}" -h "${WORK_DIR}/debug/${name}.debug" OUTPUT_VARIABLE sections)
+  string(FIND "${sections}" ".debug_info" has_info)
+  if(NOT link STREQUAL "${name}.debug" OR has_info EQUAL -1)
+    message(FATAL_ERROR "${name}: its debug link names \"${link}\", not ${name}.debug, or that file has no debug information")
+  endif()
+endforeach()
+list(SORT expected_debug)
+if(NOT debug_entries STREQUAL expected_debug)
+  message(FATAL_ERROR "the debug archive must hold ${expected_debug}, holds: ${debug_entries}")
+endif()
+
 file(SIZE "${PLUGIN}" size)
 message(STATUS "package ${zips}: ${entries} (Corvantide.asi ${size} bytes); imports: ${imported}; "
                "versions: ${versions}")

@@ -312,11 +312,12 @@ class Printer {
     }
     if (isContextFetch(ops, i)) {
       if (options_.verbose)
-        line(ops[i], "player context: player " + std::to_string(ops[i + 1].result) + ", ped " +
-                         std::to_string(ops[i + 3].result) + ", vehicle " +
-                         std::to_string(ops[i + 7].result));
+        line(ops[i], "player context: player " +
+                         std::to_string(contextAnswer(ops, i, SlotSource::player)) + ", ped " +
+                         std::to_string(contextAnswer(ops, i, SlotSource::ped)) + ", vehicle " +
+                         std::to_string(contextAnswer(ops, i, SlotSource::vehicle)));
       listCallNext_ = true;
-      return i + 8;
+      return i + playerContextFetch.size();
     }
     line(ops[i], callText(hash, pushes, invoked, false));  // never expected: shown as it is
     return end;
@@ -397,19 +398,37 @@ class Printer {
     }
   }
 
-  // The executor's three player-context queries, which come before every call a list makes.
+  // The executor's player-context fetch (playerContextFetch), which comes before every call a
+  // list makes.
   static bool isContextFetch(const std::vector<HostOp>& ops, std::size_t i) {
-    if (i + 7 >= ops.size()) return false;
-    const auto is = [&](std::size_t at, OpKind kind, std::uint64_t value) {
-      return ops[at].kind == kind && ops[at].value == value;
-    };
-    return is(i, OpKind::nativeInit, playerId.hash) &&
-           is(i + 1, OpKind::nativeCall, playerId.hash) &&
-           is(i + 2, OpKind::nativeInit, playerPedId.hash) &&
-           is(i + 3, OpKind::nativeCall, playerPedId.hash) &&
-           is(i + 4, OpKind::nativeInit, getVehiclePedIsIn.hash) &&
-           ops[i + 5].kind == OpKind::nativePush64 && ops[i + 6].kind == OpKind::nativePush64 &&
-           is(i + 7, OpKind::nativeCall, getVehiclePedIsIn.hash);
+    if (i + playerContextFetch.size() > ops.size()) return false;
+    for (std::size_t k = 0; k < playerContextFetch.size(); ++k) {
+      const auto& step = playerContextFetch[k];
+      const auto& op = ops[i + k];
+      switch (step.kind) {
+        case ContextStepKind::init:
+          if (op.kind != OpKind::nativeInit || op.value != step.hash) return false;
+          break;
+        case ContextStepKind::pushPed:
+        case ContextStepKind::pushZero:
+          if (op.kind != OpKind::nativePush64) return false;
+          break;
+        case ContextStepKind::call:
+          if (op.kind != OpKind::nativeCall || op.value != step.hash) return false;
+          break;
+      }
+    }
+    return true;
+  }
+
+  // The value a context fetch at `i` got for `source` (player, ped or vehicle).
+  static std::uint64_t contextAnswer(const std::vector<HostOp>& ops, std::size_t i,
+                                     SlotSource source) {
+    for (std::size_t k = 0; k < playerContextFetch.size(); ++k)
+      if (playerContextFetch[k].kind == ContextStepKind::call &&
+          playerContextFetch[k].answer == source)
+        return ops[i + k].result;
+    return 0;
   }
 
   // A text as written when it is printable ASCII, else quoted with escapes.

@@ -1,0 +1,75 @@
+#include "bench/loop_floor.h"
+
+#include <cstring>
+
+#include "exec/conversion.h"
+#include "host/fixed_natives.h"
+#include "host/host.h"
+#include "natives/catalogue.h"
+
+namespace corvantide::bench {
+
+namespace {
+std::uint32_t low32(const std::uint64_t* slot) {
+  std::uint32_t value;
+  std::memcpy(&value, slot, sizeof value);
+  return value;
+}
+}  // namespace
+
+Floor floorOf(const CallList& list) {
+  Floor floor;
+  for (const auto& call : list) {
+    const auto& params = signatures.find(call.hash)->second.params;
+    if (params.size() != call.args.size()) continue;
+    auto& floorCall = floor.calls.emplace_back();
+    floorCall.hash = call.hash;
+    floorCall.first = static_cast<std::uint32_t>(floor.slots.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      FloorSlot slot;
+      const auto& text = call.args[i];
+      if (params[i] == ParamType::CHAR) {
+        slot.value = reinterpret_cast<std::uintptr_t>(floor.texts.emplace_back(text).c_str());
+      } else if (params[i] == ParamType::PED || (params[i] == ParamType::ENTITY && text == "ped")) {
+        slot.source = FloorSlot::ped;
+      } else if (params[i] == ParamType::PLAYER ||
+                 (params[i] == ParamType::ENTITY && text == "player")) {
+        slot.source = FloorSlot::player;
+      } else if (params[i] == ParamType::VEHICLE ||
+                 (params[i] == ParamType::ENTITY && text == "vehicle")) {
+        slot.source = FloorSlot::vehicle;
+      } else {
+        slot.value = convertArgument(text, params[i], {}).slot;
+      }
+      floor.slots.push_back(slot);
+    }
+    floorCall.count = static_cast<std::uint32_t>(params.size());
+  }
+  return floor;
+}
+
+void runFloor(const Floor& floor) {
+  const auto* slots = floor.slots.data();
+  for (const auto& call : floor.calls) {
+    host::nativeInit(playerId.hash);
+    const auto player = low32(host::nativeCall());
+    host::nativeInit(playerPedId.hash);
+    const auto ped = low32(host::nativeCall());
+    host::nativeInit(getVehiclePedIsIn.hash);
+    host::nativePush64(ped);
+    host::nativePush64(0);
+    const auto vehicle = low32(host::nativeCall());
+    host::nativeInit(call.hash);
+    for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
+      switch (slot->source) {
+        case FloorSlot::ped: host::nativePush64(ped); break;
+        case FloorSlot::player: host::nativePush64(player); break;
+        case FloorSlot::vehicle: host::nativePush64(vehicle); break;
+        default: host::nativePush64(slot->value); break;
+      }
+    }
+    host::nativeCall();
+  }
+}
+
+}  // namespace corvantide::bench

@@ -1,0 +1,246 @@
+// The whole frame the game sees (runFrame: the wait, four pad polls, the on/off key reads, the
+// button holds and their messages, the once-list of a release, the loop list) over the default
+// file, switched on: idle; with B held (long past level 10, so no message); and a cycle of B held
+// to level 2 and let go (the level 1 and 2 messages, then the B2 once-list), timed per cycle.
+// Each is compared with a floor that makes the very host operations those frames make (recorded
+// once and checked equal before timing), as direct code with every decision made beforehand.
+// Heap allocations are counted with a replaced global operator new and reported per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/frame_host.h"
+#include "bench/loop_floor.h"
+#include "config/settings.h"
+#include "host/fixed_natives.h"
+#include "host/host.h"
+#include "natives/call_sections.h"
+#include "runtime/loader.h"
+#include "runtime/script.h"
+#include "tests/support/heap_counter.h"
+
+namespace corvantide::bench {
+namespace {
+
+using framehost::Op;
+
+constexpr std::int32_t controlB = 225;
+ScriptState script{true, false};
+Floor loopFloor, onceFloor;  // the loop list, and the B2 list a release at level 2 runs
+
+// What one frame does beyond the polls, the key reads and the loop list, decided beforehand.
+struct FloorFrame {
+  bool bJustPressed = false;  // the poll of B reads the clock twice
+  bool bHeld = false;         // ... or once
+  std::uint64_t format = 0;   // a message: the addresses the plugin pushed for it
+  std::uint64_t message = 0;
+  bool runsOnceList = false;
+};
+
+void floorFrame(const FloorFrame& f) {
+  host::scriptWait(0);
+  std::uint64_t sink = 0;
+  for (const std::int32_t control : {223, 225, 224, 222}) {  // A, B, X, Y
+    host::nativeInit(isControlPressed.hash);
+    host::nativePush64(0);
+    host::nativePush64(static_cast<std::uint32_t>(control));
+    sink += *host::nativeCall();
+    if (control == controlB) {
+      if (f.bJustPressed) sink += host::tickCount();
+      if (f.bHeld) sink += host::tickCount();
+    }
+  }
+  sink += static_cast<std::uint16_t>(host::asyncKeyState(settings.modActivateKey));
+  if (f.message != 0) {
+    host::nativeInit(beginTextCommandPrint.hash);
+    host::nativePush64(f.format);
+    host::nativeCall();
+    host::nativeInit(addTextComponentSubstringPlayerName.hash);
+    host::nativePush64(f.message);
+    host::nativeCall();
+    host::nativeInit(endTextCommandPrint.hash);
+    host::nativePush64(1000);
+    host::nativePush64(1);
+    host::nativeCall();
+  }
+  if (f.runsOnceList) runFloor(onceFloor);
+  sink += static_cast<std::uint16_t>(host::asyncKeyState(settings.modActivateKey));
+  runFloor(loopFloor);
+  benchmark::DoNotOptimize(sink);
+}
+
+// The frames of a recording, as the floor makes them: split at each frame's wait.
+std::vector<FloorFrame> floorFramesOf(const std::vector<Op>& ops) {
+  std::vector<FloorFrame> frames;
+  std::size_t contextFetches = 0;
+  int ticks = 0;
+  const auto finish = [&] {
+    if (frames.empty()) return;
+    frames.back().bJustPressed = ticks == 2;
+    frames.back().bHeld = ticks >= 1;
+    frames.back().runsOnceList = contextFetches > loopFloor.calls.size();
+  };
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const auto& op = ops[i];
+    if (op.kind == 'w') {
+      finish();
+      frames.emplace_back();
+      ticks = 0;
+      contextFetches = 0;
+    }
+    if (op.kind == 't') ++ticks;
+    if (op.kind == 'i' && op.value == playerId.hash) ++contextFetches;
+    if (op.kind == 'i' && op.value == beginTextCommandPrint.hash && i + 4 < ops.size()) {
+      frames.back().format = ops[i + 1].value;
+      frames.back().message = ops[i + 4].value;
+    }
+  }
+  finish();
+  return frames;
+}
+
+// Frames of B: held for `held` frames, then let go for `released`.
+void playB(int held, int released) {
+  framehost::padDown[controlB] = true;
+  for (int i = 0; i < held; ++i) runFrame(script);
+  framehost::padDown[controlB] = false;
+  for (int i = 0; i < released; ++i) runFrame(script);
+}
+
+// B held from 2 s plus two frames: level 2, then the release runs B2.
+constexpr int cycleHeld = 2000 / 16 + 2;
+std::vector<FloorFrame> idleFloor, heldFloor, cycleFloor;
+
+void countAllocations(benchmark::State& state, std::size_t before, double framesPerIteration) {
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(test::allocationCount() - before) /
+                         (static_cast<double>(state.iterations()) * framesPerIteration));
+}
+
+void idleFrame(benchmark::State& state) {
+  playB(0, 3);
+  const auto before = test::allocationCount();
+  for (auto _ : state) runFrame(script);
+  countAllocations(state, before, 1);
+}
+void idleFloorFrame(benchmark::State& state) {
+  for (auto _ : state) floorFrame(idleFloor[0]);
+}
+void heldFrame(benchmark::State& state) {
+  playB(11000 / 16, 0);  // past level 10: no more messages
+  const auto before = test::allocationCount();
+  for (auto _ : state) runFrame(script);
+  countAllocations(state, before, 1);
+  playB(0, 1);
+}
+void heldFloorFrame(benchmark::State& state) {
+  framehost::padDown[controlB] = true;
+  for (auto _ : state) floorFrame(heldFloor[0]);
+  framehost::padDown[controlB] = false;
+}
+void cycleFrames(benchmark::State& state) {
+  playB(0, 3);
+  const auto before = test::allocationCount();
+  for (auto _ : state) playB(cycleHeld, 1);
+  countAllocations(state, before, cycleHeld + 1);
+}
+void cycleFloorFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    framehost::padDown[controlB] = true;
+    for (std::size_t i = 0; i < cycleFloor.size(); ++i) {
+      if (i + 1 == cycleFloor.size()) framehost::padDown[controlB] = false;
+      floorFrame(cycleFloor[i]);
+    }
+  }
+}
+BENCHMARK(idleFrame)->Name("runframe/idle/frame");
+BENCHMARK(idleFloorFrame)->Name("runframe/idle/floor");
+BENCHMARK(heldFrame)->Name("runframe/holdB/frame");
+BENCHMARK(heldFloorFrame)->Name("runframe/holdB/floor");
+BENCHMARK(cycleFrames)->Name("runframe/releaseB2/frame");
+BENCHMARK(cycleFloorFrames)->Name("runframe/releaseB2/floor");
+
+// Records what `play` makes.
+template <class F>
+std::vector<Op> recorded(F&& play) {
+  std::vector<Op> ops;
+  framehost::startRecording(ops);
+  play();
+  framehost::stopRecording();
+  return ops;
+}
+
+// Works out each floor from the frames it stands for and holds it to them, operation by
+// operation; false (with a message) when they differ.
+bool prepareFloors() {
+  loopFloor = floorOf(loopList);
+  onceFloor = floorOf(onceList(Button::B, 2));
+  playB(0, 3);
+  const auto idle = recorded([] { playB(0, 1); });
+  playB(11000 / 16, 0);
+  const auto held = recorded([] { runFrame(script); });
+  playB(0, 3);
+  const auto cycle = recorded([] { playB(cycleHeld, 1); });
+  idleFloor = floorFramesOf(idle);
+  heldFloor = floorFramesOf(held);
+  cycleFloor = floorFramesOf(cycle);
+  const struct {
+    const char* name;
+    const std::vector<Op>& frames;
+    const std::vector<FloorFrame>& floor;
+  } cases[] = {
+      {"idle", idle, idleFloor}, {"hold B", held, heldFloor}, {"release B2", cycle, cycleFloor}};
+  for (const auto& c : cases) {
+    const auto floorOps = recorded([&] {
+      for (std::size_t i = 0; i < c.floor.size(); ++i) {
+        framehost::padDown[controlB] = c.floor[i].bHeld;
+        floorFrame(c.floor[i]);
+      }
+      framehost::padDown[controlB] = false;
+    });
+    if (floorOps != c.frames) {
+      std::fprintf(stderr, "runframe bench: the %s floor makes other host operations (%zu, %zu)\n",
+                   c.name, floorOps.size(), c.frames.size());
+      return false;
+    }
+  }
+  std::size_t messages = 0, onceRuns = 0;
+  for (const auto& frame : cycleFloor) {
+    messages += frame.message != 0;
+    onceRuns += frame.runsOnceList;
+  }
+  if (messages != 2 || onceRuns != 1 || onceFloor.calls.size() != 2) {
+    std::fprintf(stderr, "runframe bench: the cycle shows %zu messages and runs %zu once-lists\n",
+                 messages, onceRuns);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace corvantide::bench
+
+int main(int argc, char** argv) {
+  using namespace corvantide;
+  bench::ScratchFolder folder("runframe");
+  loadConfiguration();  // writes the default file first
+  if (loopList.size() != 3 || !bench::prepareFloors()) return 1;
+  return bench::runAndReport(
+      argc, argv,
+      {
+          {"runFrame / floor, idle (default file, on)", "runframe/idle/frame",
+           "runframe/idle/floor", 1.1},
+          {"runFrame / floor, B held past level 10", "runframe/holdB/frame", "runframe/holdB/floor",
+           1.1},
+          {"runFrame / floor, B held to level 2 and let go (129 frames, 2 messages, B2 run)",
+           "runframe/releaseB2/frame", "runframe/releaseB2/floor", 1.1},
+      },
+      {
+          {"heap allocations per frame, idle", "runframe/idle/frame", "allocs_per_frame", 0},
+          {"heap allocations per frame, B held", "runframe/holdB/frame", "allocs_per_frame", 0},
+          {"heap allocations per frame, release cycle", "runframe/releaseB2/frame",
+           "allocs_per_frame", 0},
+      });
+}

@@ -1,0 +1,139 @@
+// Memory running out inside the plugin, whichever allocation is the first to fail and with every
+// one after it failing too (memory gone for good, so that handling the failure cannot lean on
+// memory either): the load ends as a whole file or as nothing, and nothing escapes the script,
+// its start included, onto the host's script fiber, where an exception ends the game. The script
+// runs under this test's own guard, not the simulated host's catch. A program of its own, whose
+// operator new fails from a chosen allocation on.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/settings.h"
+#include "exec/prepared.h"
+#include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "platform/sim/sim_host.h"
+#include "runtime/loader.h"
+#include "runtime/plugin_state.h"
+#include "runtime/script.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/scratch_dir.h"
+
+namespace corvantide {
+namespace {
+
+constexpr std::size_t defaultNatives = 6673;
+
+// The allocations to let through before every later one fails: each of the first 64, then steps
+// of about 3 %, up to `end`.
+template <class F>
+void forEachFailurePoint(std::size_t end, F&& f) {
+  for (std::size_t count = 0; count < end; count += count < 64 ? 1 : count / 32) f(count);
+}
+
+bool configurationEmpty() {
+  bool empty = names.empty() && signatures.empty();
+  forEachCallList([&](ListId id, const CallList& list) {
+    empty = empty && list.empty() && preparedList(id).calls.empty() &&
+            preparedList(id).arguments.empty();
+  });
+  return empty;
+}
+
+bool configurationWhole() {
+  return names.size() == defaultNatives && loopList.size() == 3 &&
+         preparedList(loopListId).calls.size() == 3;
+}
+
+// The allocations a load of the default file makes into tables that kept nothing.
+std::size_t allocationsOfAFullLoad() {
+  emptyConfiguration();
+  names = {};
+  signatures = {};
+  const auto before = test::allocationCount();
+  loadConfiguration();
+  return test::allocationCount() - before;
+}
+
+class OutOfMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadConfiguration();  // writes the default file, then loads it
+    ASSERT_TRUE(configurationWhole());
+    sim::controls().recordQueries = false;
+  }
+  void TearDown() override { test::clearHeapLimit(); }
+  test::ScratchDir dir;
+};
+
+TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
+  const auto end = allocationsOfAFullLoad() + 1;
+  ASSERT_GT(end, 1000u);  // the sweep reaches into the catalogue
+  std::size_t completed = 0, emptied = 0;
+  forEachFailurePoint(end, [&](std::size_t count) {
+    SCOPED_TRACE(count);
+    std::optional<std::string> escaped;
+    test::setAllocationLimit(count);
+    try {
+      loadConfiguration();
+    } catch (const std::exception& e) {
+      escaped = e.what();
+    } catch (...) {
+      escaped = "an exception of no standard type";
+    }
+    test::clearHeapLimit();
+    EXPECT_FALSE(escaped) << *escaped;
+    if (configurationWhole()) {
+      ++completed;
+    } else {
+      EXPECT_TRUE(configurationEmpty())
+          << names.size() << " natives, " << loopList.size() << " loop calls";
+      ++emptied;
+    }
+  });
+  EXPECT_GT(emptied, 100u);
+  // Memory back: the next load reads the whole file again.
+  loadConfiguration();
+  EXPECT_TRUE(configurationWhole());
+  (void)completed;
+}
+
+// What escaped the script on the fiber, caught here before the simulated host could.
+std::optional<std::string> escapedFromScript;
+
+void guardedScript() {
+  try {
+    scriptMain();
+  } catch (const std::exception& e) {
+    escapedFromScript = e.what();
+  } catch (...) {
+    escapedFromScript = "an exception of no standard type";
+  }
+}
+
+TEST_F(OutOfMemory, NothingEscapesTheScriptFromItsStartOn) {
+  const auto end = allocationsOfAFullLoad() + 1;
+  forEachFailurePoint(end, [&](std::size_t count) {
+    SCOPED_TRACE(count);
+    sim::resetHost();
+    sim::controls().recordQueries = false;
+    escapedFromScript.reset();
+    sim::registerScript(&guardedScript);
+    test::setAllocationLimit(count);
+    sim::stepFrame();  // the start: the first load, then the first wait
+    test::clearHeapLimit();
+    EXPECT_FALSE(escapedFromScript) << *escapedFromScript;
+    // The frames after it, with memory back, run as usual (the host may have stopped the script if
+    // it could not record its own operations; that is the host's affair, not an escape).
+    sim::controls().keysDown[settings.modActivateKey] = true;
+    for (int frame = 0; frame < 5; ++frame) sim::stepFrame();
+    EXPECT_FALSE(escapedFromScript) << *escapedFromScript;
+    sim::unregisterScript();
+  });
+}
+
+}  // namespace
+}  // namespace corvantide
