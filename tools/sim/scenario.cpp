@@ -47,8 +47,8 @@ constexpr CommandSpec commandTable[] = {
 };
 
 const CommandSpec* findCommand(std::string_view name) {
-  for (const auto& spec : commandTable)
-    if (spec.name == name) return &spec;
+  for (const auto& known : commandTable)
+    if (known.name == name) return &known;
   return nullptr;
 }
 
@@ -167,14 +167,14 @@ ParseResult parseScenario(std::string_view text) {
       fail("expected 'down' or 'up', not " + quoted(word));
       return false;
     };
-    const auto* spec = findCommand(name);
-    if (spec == nullptr) {
+    const auto* known = findCommand(name);
+    if (known == nullptr) {
       fail("unknown command " + quoted(name));
       return;
     }
-    command.kind = spec->kind;
+    command.kind = known->kind;
     bool ok = false;
-    switch (spec->kind) {
+    switch (known->kind) {
       case CommandKind::frameTime:
         ok = wantNumbers(1);
         if (ok && command.numbers[0] == 0) {
@@ -188,7 +188,7 @@ ParseResult parseScenario(std::string_view text) {
       case CommandKind::handles: ok = wantNumbers(3); break;
       case CommandKind::key:
       case CommandKind::tap: {
-        const bool isKey = spec->kind == CommandKind::key;
+        const bool isKey = known->kind == CommandKind::key;
         if (!wantArgs(isKey ? 2 : 1)) break;
         const auto code = keyCode(w[1]);
         if (!code) {
@@ -209,7 +209,7 @@ ParseResult parseScenario(std::string_view text) {
           break;
         }
         command.numbers.push_back(*button);
-        if (spec->kind == CommandKind::pad) {
+        if (known->kind == CommandKind::pad) {
           ok = wantUpDown(w[2]);
           break;
         }
