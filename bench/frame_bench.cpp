@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/loop_floor.h"
+#include "bench/null_host.h"
 #include "config/default_file.h"
+#include "config/settings.h"
 #include "exec/conversion.h"
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
@@ -23,10 +26,8 @@
 #include "natives/catalogue.h"
 #include "runtime/loader.h"
 #include "runtime/plugin_state.h"
-#include "tests/support/heap_counter.h"
-#include "bench/null_host.h"
-#include "config/settings.h"
 #include "runtime/script.h"
+#include "tests/support/heap_counter.h"
 
 namespace corvantide::bench {
 namespace {
@@ -62,131 +63,6 @@ constexpr const char* cellsListText =
 CallList defaultLoop;
 CallList mixedLoop;
 CallList cellsLoop;
-
-// The floor: the same host operations, every slot worked out beforehand into one flat array (text
-// copies made beforehand too). Only the player-context values are read from the host's answers,
-// as any caller must.
-struct FloorSlot {
-  enum Source : std::uint8_t { constant, ped, player, vehicle } source = constant;
-  bool cell = false;  // an "&" argument: the value goes into a cell, whose address is pushed
-  std::uint64_t value = 0;
-};
-struct FloorCall {
-  NativeHash hash = 0;
-  std::uint32_t first = 0, count = 0;
-};
-struct Floor {
-  std::vector<FloorCall> calls;
-  std::vector<FloorSlot> slots;
-  std::deque<std::string> texts;
-};
-
-Floor floorOf(const CallList& list) {
-  Floor floor;
-  for (const auto& call : list) {
-    const auto& params = signatures.find(call.hash)->second.params;
-    if (params.size() != call.args.size()) continue;
-    auto& floorCall = floor.calls.emplace_back();
-    floorCall.hash = call.hash;
-    floorCall.first = static_cast<std::uint32_t>(floor.slots.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      FloorSlot slot;
-      const auto& text = call.args[i];
-      const auto pointee = pointeeOf(signatures.find(call.hash)->second, i);
-      if (pointee != Pointee::none && isOutArgumentText(text)) {
-        const auto fill = convertOutArgument(text, pointee).fill;
-        slot.cell = true;
-        slot.source = fill.source == SlotSource::vehicle ? FloorSlot::vehicle : FloorSlot::constant;
-        slot.value = fill.value;
-      } else if (params[i] == ParamType::CHAR) {
-        slot.value = reinterpret_cast<std::uintptr_t>(floor.texts.emplace_back(text).c_str());
-      } else if (params[i] == ParamType::PED || (params[i] == ParamType::ENTITY && text == "ped")) {
-        slot.source = FloorSlot::ped;
-      } else if (params[i] == ParamType::PLAYER ||
-                 (params[i] == ParamType::ENTITY && text == "player")) {
-        slot.source = FloorSlot::player;
-      } else if (params[i] == ParamType::VEHICLE ||
-                 (params[i] == ParamType::ENTITY && text == "vehicle")) {
-        slot.source = FloorSlot::vehicle;
-      } else {
-        slot.value = convertArgument(text, params[i], {}).slot;
-      }
-      floor.slots.push_back(slot);
-    }
-    floorCall.count = static_cast<std::uint32_t>(params.size());
-  }
-  return floor;
-}
-
-std::uint32_t low32(const std::uint64_t* slot) {
-  std::uint32_t value;
-  std::memcpy(&value, slot, sizeof value);
-  return value;
-}
-
-void runFloor(const Floor& floor) {
-  const auto* slots = floor.slots.data();
-  for (const auto& call : floor.calls) {
-    host::nativeInit(playerId.hash);
-    const auto player = low32(host::nativeCall());
-    host::nativeInit(playerPedId.hash);
-    const auto ped = low32(host::nativeCall());
-    host::nativeInit(getVehiclePedIsIn.hash);
-    host::nativePush64(ped);
-    host::nativePush64(0);
-    const auto vehicle = low32(host::nativeCall());
-    host::nativeInit(call.hash);
-    for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
-      switch (slot->source) {
-        case FloorSlot::ped: host::nativePush64(ped); break;
-        case FloorSlot::player: host::nativePush64(player); break;
-        case FloorSlot::vehicle: host::nativePush64(vehicle); break;
-        default: host::nativePush64(slot->value); break;
-      }
-    }
-    host::nativeCall();
-  }
-}
-
-// The floor of a list with "&" arguments: as runFloor, and each "&" slot's value written into a
-// zeroed cell of the same size as the plugin's, whose address is pushed.
-struct alignas(8) FloorCell {
-  unsigned char bytes[outCellBytes];
-};
-FloorCell floorCells[maxOutCells];
-
-void runCellFloor(const Floor& floor) {
-  const auto* slots = floor.slots.data();
-  for (const auto& call : floor.calls) {
-    host::nativeInit(playerId.hash);
-    const auto player = low32(host::nativeCall());
-    host::nativeInit(playerPedId.hash);
-    const auto ped = low32(host::nativeCall());
-    host::nativeInit(getVehiclePedIsIn.hash);
-    host::nativePush64(ped);
-    host::nativePush64(0);
-    const auto vehicle = low32(host::nativeCall());
-    host::nativeInit(call.hash);
-    std::size_t cells = 0;
-    for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
-      std::uint64_t value = slot->value;
-      switch (slot->source) {
-        case FloorSlot::ped: value = ped; break;
-        case FloorSlot::player: value = player; break;
-        case FloorSlot::vehicle: value = vehicle; break;
-        default: break;
-      }
-      if (slot->cell) {
-        auto& cell = floorCells[cells++];
-        std::memset(cell.bytes, 0, sizeof cell.bytes);
-        std::memcpy(cell.bytes, &value, sizeof value);
-        value = reinterpret_cast<std::uintptr_t>(&cell);
-      }
-      host::nativePush64(value);
-    }
-    host::nativeCall();
-  }
-}
 
 // The frame loop's part for the lists: run the prepared loop list, keep its outcome.
 void frameOver(benchmark::State& state, const CallList& list) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exec/conversion.h"
+#include "exec/out_arguments.h"
 #include "host/fixed_natives.h"
 #include "host/host.h"
 #include "natives/catalogue.h"
@@ -28,7 +29,13 @@ Floor floorOf(const CallList& list) {
     for (std::size_t i = 0; i < params.size(); ++i) {
       FloorSlot slot;
       const auto& text = call.args[i];
-      if (params[i] == ParamType::CHAR) {
+      const auto pointee = pointeeOf(signatures.find(call.hash)->second, i);
+      if (pointee != Pointee::none && isOutArgumentText(text)) {
+        const auto fill = convertOutArgument(text, pointee).fill;
+        slot.cell = true;
+        slot.source = fill.source == SlotSource::vehicle ? FloorSlot::vehicle : FloorSlot::constant;
+        slot.value = fill.value;
+      } else if (params[i] == ParamType::CHAR) {
         slot.value = reinterpret_cast<std::uintptr_t>(floor.texts.emplace_back(text).c_str());
       } else if (params[i] == ParamType::PED || (params[i] == ParamType::ENTITY && text == "ped")) {
         slot.source = FloorSlot::ped;
@@ -67,6 +74,46 @@ void runFloor(const Floor& floor) {
         case FloorSlot::vehicle: host::nativePush64(vehicle); break;
         default: host::nativePush64(slot->value); break;
       }
+    }
+    host::nativeCall();
+  }
+}
+
+namespace {
+struct alignas(8) FloorCell {
+  unsigned char bytes[outCellBytes];
+};
+FloorCell floorCells[maxOutCells];
+}  // namespace
+
+void runCellFloor(const Floor& floor) {
+  const auto* slots = floor.slots.data();
+  for (const auto& call : floor.calls) {
+    host::nativeInit(playerId.hash);
+    const auto player = low32(host::nativeCall());
+    host::nativeInit(playerPedId.hash);
+    const auto ped = low32(host::nativeCall());
+    host::nativeInit(getVehiclePedIsIn.hash);
+    host::nativePush64(ped);
+    host::nativePush64(0);
+    const auto vehicle = low32(host::nativeCall());
+    host::nativeInit(call.hash);
+    std::size_t cells = 0;
+    for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
+      std::uint64_t value = slot->value;
+      switch (slot->source) {
+        case FloorSlot::ped: value = ped; break;
+        case FloorSlot::player: value = player; break;
+        case FloorSlot::vehicle: value = vehicle; break;
+        default: break;
+      }
+      if (slot->cell) {
+        auto& cell = floorCells[cells++];
+        std::memset(cell.bytes, 0, sizeof cell.bytes);
+        std::memcpy(cell.bytes, &value, sizeof value);
+        value = reinterpret_cast<std::uintptr_t>(&cell);
+      }
+      host::nativePush64(value);
     }
     host::nativeCall();
   }

@@ -13,6 +13,7 @@ namespace corvantide::bench {
 
 struct FloorSlot {
   enum Source : std::uint8_t { constant, ped, player, vehicle } source = constant;
+  bool cell = false;  // an "&" argument: the value goes into a cell, whose address is pushed
   std::uint64_t value = 0;
 };
 struct FloorCall {
@@ -29,5 +30,8 @@ struct Floor {
 Floor floorOf(const CallList& list);
 // Makes the host operations of one run of the list.
 void runFloor(const Floor& floor);
+// The floor of a list with "&" arguments: as runFloor, and each "&" slot's value written into a
+// zeroed cell of the same size as the plugin's, whose address is pushed.
+void runCellFloor(const Floor& floor);
 
 }  // namespace corvantide::bench

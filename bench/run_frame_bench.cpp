@@ -27,7 +27,11 @@ namespace {
 using framehost::Op;
 
 constexpr std::int32_t controlB = 225;
-ScriptState script{true, false};
+ScriptState script = [] {
+  ScriptState switchedOn;
+  switchedOn.enabled = true;
+  return switchedOn;
+}();
 Floor loopFloor, onceFloor;  // the loop list, and the B2 list a release at level 2 runs
 
 // What one frame does beyond the polls, the key reads and the loop list, decided beforehand.
