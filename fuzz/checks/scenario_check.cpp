@@ -23,6 +23,7 @@ std::size_t numbersNeeded(CommandKind kind) {
     case CommandKind::hold: return 2;
     case CommandKind::writeIni:
     case CommandKind::deleteIni:
+    case CommandKind::printLog:
     case CommandKind::unload: return 0;
     default: return 1;
   }
