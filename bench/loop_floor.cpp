@@ -55,17 +55,27 @@ Floor floorOf(const CallList& list) {
   return floor;
 }
 
+namespace {
+// The player context as a direct caller asks for it before each call: player, ped, vehicle.
+struct FloorContext {
+  std::uint32_t player, ped, vehicle;
+};
+[[gnu::always_inline]] inline FloorContext fetchContext() {
+  host::nativeInit(playerId.hash);
+  const auto player = low32(host::nativeCall());
+  host::nativeInit(playerPedId.hash);
+  const auto ped = low32(host::nativeCall());
+  host::nativeInit(getVehiclePedIsIn.hash);
+  host::nativePush64(ped);
+  host::nativePush64(0);
+  return {player, ped, low32(host::nativeCall())};
+}
+}  // namespace
+
 void runFloor(const Floor& floor) {
   const auto* slots = floor.slots.data();
   for (const auto& call : floor.calls) {
-    host::nativeInit(playerId.hash);
-    const auto player = low32(host::nativeCall());
-    host::nativeInit(playerPedId.hash);
-    const auto ped = low32(host::nativeCall());
-    host::nativeInit(getVehiclePedIsIn.hash);
-    host::nativePush64(ped);
-    host::nativePush64(0);
-    const auto vehicle = low32(host::nativeCall());
+    const auto [player, ped, vehicle] = fetchContext();
     host::nativeInit(call.hash);
     for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
       switch (slot->source) {
@@ -89,14 +99,7 @@ FloorCell floorCells[maxOutCells];
 void runCellFloor(const Floor& floor) {
   const auto* slots = floor.slots.data();
   for (const auto& call : floor.calls) {
-    host::nativeInit(playerId.hash);
-    const auto player = low32(host::nativeCall());
-    host::nativeInit(playerPedId.hash);
-    const auto ped = low32(host::nativeCall());
-    host::nativeInit(getVehiclePedIsIn.hash);
-    host::nativePush64(ped);
-    host::nativePush64(0);
-    const auto vehicle = low32(host::nativeCall());
+    const auto [player, ped, vehicle] = fetchContext();
     host::nativeInit(call.hash);
     std::size_t cells = 0;
     for (const auto* slot = slots + call.first; slot != slots + call.first + call.count; ++slot) {
