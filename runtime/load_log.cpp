@@ -36,27 +36,14 @@ const char* onOff(bool value) { return value ? "true" : "false"; }
 
 std::string keyDescription() {
   const auto code = settings.modActivateKey;
-  const auto name = keyCodeName(code);
-  char hex[16];
-  static constexpr char digits[] = "0123456789ABCDEF";
-  hex[0] = '0';
-  hex[1] = 'x';
-  hex[2] = digits[(code >> 4) & 0xF];
-  hex[3] = digits[code & 0xF];
-  hex[4] = '\0';
-  return (name.empty() ? std::string("no key") : name) + " (" + hex + ")";
+  return keyLabel(code).append(" (").append(hexText(code)).append(")");
 }
 
 std::string callCounts(bool setAside) {
-  std::string out;
-  forEachCallList([&](ListId id, const CallList&) {
-    const auto& list = loadRecord.lists[listIndex(id)];
-    const auto count = setAside ? list.setAside : list.willRun;
-    if (count == 0) return;
-    out += out.empty() ? "" : ", ";
-    out += listTag(id) + " " + std::to_string(count);
-  });
-  return out.empty() ? "none" : out;
+  std::array<std::size_t, callListCount> counts{};
+  for (std::size_t index = 0; index < callListCount; ++index)
+    counts[index] = setAside ? loadRecord.lists[index].setAside : loadRecord.lists[index].willRun;
+  return listCounts(counts);
 }
 
 }  // namespace

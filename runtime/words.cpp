@@ -1,6 +1,7 @@
 #include "runtime/words.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "config/text.h"
@@ -37,15 +38,11 @@ bool looksLikeRemark(std::string_view trimmed) {
   return trimmed.starts_with(';') || trimmed.starts_with('#') || trimmed.starts_with("//");
 }
 
-namespace {
-
 std::string lowerCased(std::string_view text) {
   std::string out(text);
   for (auto& c : out) c = asciiLower(c);
   return out;
 }
-
-}  // namespace
 
 std::optional<Wording> keyNameMessage(std::string_view line, std::string_view value,
                                       const KeyName& key, std::string_view layout) {
@@ -210,6 +207,27 @@ std::string repeatsLine(std::string_view fileName, std::size_t line, std::size_t
   return escaped(fileName) + ":" + std::to_string(line) + ":" + std::to_string(column) +
          ": note: and " + withThousands(count) + " more " + (count == 1 ? "line" : "lines") +
          " like this (not shown)\n";
+}
+
+std::string listCounts(const std::array<std::size_t, callListCount>& counts) {
+  std::string out;
+  for (std::size_t index = 0; index < callListCount; ++index) {
+    if (counts[index] == 0) continue;
+    if (!out.empty()) out.append(", ");
+    out.append(listTag(listAt(index))).append(" ").append(std::to_string(counts[index]));
+  }
+  return out.empty() ? "none" : out;
+}
+
+std::string keyLabel(std::uint32_t code) {
+  auto name = keyCodeName(code);
+  return name.empty() ? std::string("no key") : name;
+}
+
+std::string hexText(std::uint64_t value) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
+  return buffer;
 }
 
 }  // namespace corvantide

@@ -1,7 +1,9 @@
 #pragma once
 // The words of what the plugin does with a line it cannot use as written. The load log and the
 // checker both say it, with these functions, so a player reads the same sentence in both.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +84,18 @@ std::string diagnosticLine(std::string_view fileName, std::size_t line, std::siz
 // more lines like this (not shown)", at the last one shown.
 std::string repeatsLine(std::string_view fileName, std::size_t line, std::size_t column,
                         std::size_t count);
+// `text` with A to Z lower-cased.
+std::string lowerCased(std::string_view text);
+
+// Counts per list, by listIndex, as the log and the checker's summary give them: "loop 4, B1 1"
+// (lists with none left out), or "none".
+std::string listCounts(const std::array<std::size_t, callListCount>& counts);
+
+// A key code as messages name it: its key's name ("F5", "K", "7"), or "no key".
+std::string keyLabel(std::uint32_t code);
+// A value in hexadecimal with a 0x prefix and capital digits: "0x74".
+std::string hexText(std::uint64_t value);
+
 // A count with a comma between each group of three digits: "1,234,567".
 std::string withThousands(std::size_t count);
 

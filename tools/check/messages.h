@@ -12,16 +12,16 @@ namespace corvantide::check {
 // A user's text in quotes, as the plugin's own messages quote it (runtime/words.h).
 using corvantide::inQuotes;
 
-// A value in hexadecimal with a 0x prefix and capital digits: "0x74".
-std::string hex(std::uint64_t value);
+// A value in hexadecimal with a 0x prefix and capital digits: "0x74" (runtime/words.h).
+inline std::string hex(std::uint64_t value) { return hexText(value); }
 
 // "1 error", "2 errors": the count and the word for it.
 std::string plural(std::size_t count, std::string_view one, std::string_view many);
 
-// `text` with A to Z lower-cased.
-std::string lowerCased(std::string_view text);
+// `text` with A to Z lower-cased (runtime/words.h).
+using corvantide::lowerCased;
 
-// The name of a key code a key name can give ("F5", "K", "7"), or "no key".
-std::string keyLabel(std::uint32_t code);
+// The name of a key code a key name can give ("F5", "K", "7"), or "no key" (runtime/words.h).
+using corvantide::keyLabel;
 
 }  // namespace corvantide::check

@@ -18,19 +18,6 @@ const char* severityName(Severity severity) {
 
 namespace {
 
-// 9499999 as "9,499,999".
-std::string callCounts(const std::array<std::size_t, callListCount>& counts) {
-  std::string out;
-  const auto addCount = [&](const std::string& list, std::size_t count) {
-    if (count == 0) return;
-    out += out.empty() ? "" : ", ";
-    out += list + " " + std::to_string(count);
-  };
-  for (std::size_t index = 0; index < callListCount; ++index)
-    addCount(listTag(listAt(index)), counts[index]);
-  return out.empty() ? "none" : out;
-}
-
 std::string keyDescription(const Summary& summary) {
   auto out = keyLabel(summary.keyCode) + " (" + hex(summary.keyCode);
   if (summary.keyFromLayout) out.append(" on ").append(layoutWords());
@@ -61,8 +48,8 @@ std::string textLine(std::string_view fileName, const Summary& s) {
              plural(s.warnings, "warning", "warnings") + ", " + plural(s.notes, "note", "notes");
   if (s.lines > 0 || s.natives > 0)
     out += " (" + plural(s.lines, "line", "lines") + "; " + std::to_string(s.natives) +
-           " natives; calls that will run: " + callCounts(s.calls) +
-           (s.setAsideTotal() > 0 ? "; set aside: " + callCounts(s.setAside) : std::string()) +
+           " natives; calls that will run: " + listCounts(s.calls) +
+           (s.setAsideTotal() > 0 ? "; set aside: " + listCounts(s.setAside) : std::string()) +
            "; on/off key " + keyDescription(s) + "; starts " + (s.startsEnabled ? "on" : "off") +
            ")";
   return out + "\n";
