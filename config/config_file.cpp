@@ -8,14 +8,10 @@
 
 namespace corvantide {
 
-bool readConfigFile(const std::string& path, std::string& text) {
-  // Binary reads: line ends are handled by forEachLine, the same way on every platform.
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  return file && readConfigFile(file.get(), text);
-}
+namespace {
 
-bool readConfigFile(std::FILE* file, std::string& text) try {
+template <class Text>
+bool readOpenFile(std::FILE* file, Text& text) try {
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   std::rewind(file);
@@ -45,14 +41,28 @@ bool readConfigFile(std::FILE* file, std::string& text) try {
   return false;  // a file too large to hold (bad_alloc, length_error) cannot be read
 }
 
+template <class Text>
+bool readPath(const std::string& path, Text& text) {
+  // Binary reads: line ends are handled by forEachLine, the same way on every platform.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  return file && readOpenFile(file.get(), text);
+}
+
+}  // namespace
+
+bool readConfigFile(const std::string& path, std::string& text) { return readPath(path, text); }
+bool readConfigFile(const std::string& path, ConfigText& text) { return readPath(path, text); }
+bool readConfigFile(std::FILE* file, std::string& text) { return readOpenFile(file, text); }
+
 std::optional<std::string> readConfigFile(const std::string& path) {
   std::string text;
   if (!readConfigFile(path, text)) return std::nullopt;
   return text;
 }
 
-std::string& configReadBuffer() {
-  static std::string buffer;
+ConfigText& configReadBuffer() {
+  static ConfigText buffer;
   return buffer;
 }
 
@@ -62,7 +72,7 @@ void trimConfigReadBuffer() {
   auto& buffer = configReadBuffer();
   constexpr std::size_t alwaysKept = 4 * 1024 * 1024;
   if (buffer.capacity() > alwaysKept && buffer.capacity() > 2 * buffer.size())
-    std::string().swap(buffer);
+    ConfigText().swap(buffer);
 }
 
 }  // namespace corvantide

@@ -33,7 +33,7 @@ void releaseConfiguration() noexcept {
   signatures.release();
   forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
   releasePreparedLists();
-  std::string().swap(configReadBuffer());
+  ConfigText().swap(configReadBuffer());
 }
 
 void readConfiguration() try {
