@@ -341,6 +341,63 @@ CatalogueLine parseCatalogueLine(std::string_view line) {
   return result;
 }
 
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view between(const char* from, const char* to) {
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
+}  // namespace
+
+CatalogueLine parseMarkedCatalogueLine(std::string_view text, std::size_t start, std::size_t end,
+                                       const LineMarks& marks) {
+  // Trimming takes off blanks only, so the line's first "=", "(" and ")" are those of the trimmed
+  // line, and a "(" or ")" before the "=" is the first of the declaration. The marks lie inside
+  // the line, so the trims below never pass them.
+  const char* first = text.data() + start;
+  const char* last = text.data() + end;
+  if (end < text.size() && last != first && last[-1] == '\r') --last;  // CR LF
+  while (first != last && isBlank(*first)) ++first;
+  while (last != first && isBlank(last[-1])) --last;
+  CatalogueLine result;
+  if (first == last) return result;
+  if (*first == '[') {
+    result.kind = CatalogueLineKind::header;
+    return result;
+  }
+  if (marks.equals == LineMarks::none) {
+    result.kind = CatalogueLineKind::noEquals;
+    return result;
+  }
+  const char* const equals = text.data() + marks.equals;
+  const char* declarationEnd = equals;
+  while (declarationEnd != first && isBlank(declarationEnd[-1])) --declarationEnd;
+  const char* hashStart = equals + 1;
+  while (hashStart != last && isBlank(*hashStart)) ++hashStart;
+  result.hashText = between(hashStart, last);
+  if (declarationEnd == first) {
+    result.kind = CatalogueLineKind::emptyDeclaration;
+    return result;
+  }
+  if (marks.open > marks.equals || marks.close > marks.equals) {  // none is larger than any
+    result.kind = CatalogueLineKind::noParentheses;
+    return result;
+  }
+  const char* const open = text.data() + marks.open;
+  const char* nameEnd = open;
+  while (nameEnd != first && isBlank(nameEnd[-1])) --nameEnd;
+  result.name = between(first, nameEnd);
+  // A ")" before the "(" does not end the parameter text; it then runs to the end.
+  result.paramText =
+      between(open + 1, marks.close > marks.open ? text.data() + marks.close : declarationEnd);
+  result.hash = readHashText(result.hashText);
+  result.kind = result.hash.status == HashTextStatus::ok ? CatalogueLineKind::entry
+                                                         : CatalogueLineKind::badHash;
+  return result;
+}
+
 void readNativeCatalogue(std::string_view fileText) {
   // Room for about one entry per 64 bytes of file (the default file has one per 77), so a first
   // load does not grow the tables step by step, touching fresh memory at every step.
@@ -369,8 +426,8 @@ void readNativeCatalogue(std::string_view fileText) {
   // A bad hash skips just its own line.
   constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries
   if (fileText.size() <= cachedTables) {
-    forEachLine(fileText, [&](std::string_view line) {
-      const auto entry = parseCatalogueLine(line);
+    forEachMarkedLine(fileText, [&](std::size_t start, std::size_t end, const LineMarks& marks) {
+      const auto entry = parseMarkedCatalogueLine(fileText, start, end, marks);
       if (entry.kind == CatalogueLineKind::entry)
         add(entry.name, entry.paramText, entry.hash.value);
     });
@@ -387,8 +444,8 @@ void readNativeCatalogue(std::string_view fileText) {
   constexpr std::size_t depth = 8;
   Pending pending[depth];
   std::size_t read = 0;
-  forEachLine(fileText, [&](std::string_view line) {
-    const auto entry = parseCatalogueLine(line);
+  forEachMarkedLine(fileText, [&](std::size_t start, std::size_t end, const LineMarks& marks) {
+    const auto entry = parseMarkedCatalogueLine(fileText, start, end, marks);
     if (entry.kind != CatalogueLineKind::entry) return;
     names.prefetch(entry.name);
     signatures.prefetch(entry.hash.value);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "natives/flat_table.h"
+#include "natives/line_marks.h"
 #include "natives/text.h"
 
 namespace corvantide {
@@ -140,6 +141,11 @@ struct CatalogueLine {
 };
 // Classifies one line (as read, without its line end).
 CatalogueLine parseCatalogueLine(std::string_view line);
+// The same for the line of `text` from `start` to `end` (where its line feed stands, or the end
+// of the text), whose first marks forEachMarkedLine found: what parseCatalogueLine gives for it
+// without searching it again.
+CatalogueLine parseMarkedCatalogueLine(std::string_view text, std::size_t start, std::size_t end,
+                                       const LineMarks& marks);
 
 // Adds every catalogue entry of `fileText` to the tables; never empties them.
 void readNativeCatalogue(std::string_view fileText);

@@ -179,6 +179,39 @@ TEST(FastReaders, HashTextsMatchTheCLibrary) {
   }
 }
 
+TEST(FastReaders, CatalogueLinesFoundByMarksMatchLineByLine) {
+  // Texts of many lines, long and short, with the marks in every order, CRs where they end a line
+  // and where they do not, and every length around the 64-byte steps of the mark scan.
+  const std::vector<std::string> pool = {
+      " CEIL(float value)=0x11E019C8F43ACC8A", "NAME", "(", ")", "=", "==", "\n", "\n", "\r\n",
+      "\r",  " ", "\t", "[", "[HASH_LOOP]", "0x1", "int x, float y", ",", "abcdefghijklmnopq",
+      "A(int x) { return invoke<Vehicle>=0x4B53F92932ADFAC0", "modactivatekey=F5", ")(", "x="};
+  for (int i = 0; i < 20000; ++i) {
+    auto text = compose(pool, 40);
+    if (random() % 4 == 0) text += std::string(random() % 130, 'y');
+    std::vector<CatalogueLine> plain;
+    forEachLine(text, [&](std::string_view line) { plain.push_back(parseCatalogueLine(line)); });
+    std::size_t index = 0;
+    forEachMarkedLine(text, [&](std::size_t start, std::size_t end, const LineMarks& marks) {
+      const auto line = parseMarkedCatalogueLine(text, start, end, marks);
+      ASSERT_LT(index, plain.size());
+      const auto& want = plain[index++];
+      const auto same = [](std::string_view a, std::string_view b) {
+        return a.data() == b.data() && a.size() == b.size();  // the same place, not just bytes
+      };
+      ASSERT_EQ(line.kind, want.kind) << '"' << text << '"' << " line " << index;
+      EXPECT_TRUE(same(line.name, want.name) || (line.name.empty() && want.name.empty()));
+      EXPECT_TRUE(same(line.paramText, want.paramText) ||
+                  (line.paramText.empty() && want.paramText.empty()));
+      EXPECT_TRUE(same(line.hashText, want.hashText) ||
+                  (line.hashText.empty() && want.hashText.empty()));
+      EXPECT_EQ(line.hash.value, want.hash.value);
+      EXPECT_EQ(line.hash.status, want.hash.status);
+    });
+    ASSERT_EQ(index, plain.size()) << '"' << text << '"';
+  }
+}
+
 TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
   const std::vector<std::string> pool = {
       "int",  "INT",  "float",  "Float",   "BOOL",    "const",   "char*",      "Hash",
