@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "config/config_file.h"
 #include "config/default_file.h"
 #include "config/settings.h"
 #include "natives/call_sections.h"
@@ -57,6 +58,15 @@ TEST_F(Loader, ReloadingAnUnchangedFileGivesTheSameLists) {
   EXPECT_EQ(allCalls(), first);
   EXPECT_TRUE(std::ranges::equal(names, firstNames));
   EXPECT_EQ(signatures.size(), 6673u);
+}
+
+TEST_F(Loader, TheFileIsReadIntoABufferThatStartsOnACacheLine) {
+  // The system's copy into a buffer 16 bytes past a cache line (where the heap puts a large
+  // block) is several times slower: a plain std::string here would pass every other test.
+  loadConfiguration();
+  const auto& buffer = configReadBuffer();
+  ASSERT_GT(buffer.capacity(), 100'000u);  // the default file's bytes, not a short text in place
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % 64, 0u);
 }
 
 TEST_F(Loader, ExistingFileIsNeverModified) {
