@@ -14,6 +14,7 @@
 #include "runtime/words.h"
 #include "tools/common/quote.h"
 #include "tools/sim/trace_values.h"
+#include "tools/sim/trace_words.h"
 
 namespace corvantide::simtool {
 
@@ -83,6 +84,14 @@ void Printer::note(const std::string& text) {
   printRepeats();
   previous_.clear();
   out_ << "> " << text << '\n';
+}
+
+void Printer::remark(const std::string& text) {
+  if (options_.json) return;
+  endFrame();
+  printRepeats();
+  previous_.clear();
+  out_ << "  " << text << '\n';
 }
 
 void Printer::finish() {
@@ -186,7 +195,12 @@ std::size_t Printer::readable(const std::vector<HostOp>& ops, std::size_t i) {
   const auto& op = ops[i];
   switch (op.kind) {
     case OpKind::scriptWait:
-      if (op.value != 0) line(op, "pause " + std::to_string(op.value) + " ms");
+      if (op.value != 0) {
+        line(op, "pause " + std::to_string(op.value) + " ms");
+        pausedFrame_ = op.frame;
+      } else {
+        pausedFrame_ = noFrame;
+      }
       return i + 1;
     case OpKind::keyState:
       if (options_.verbose) line(op, "key " + keyName(op.value) + (op.result ? ": down" : ": up"));
@@ -228,6 +242,7 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
   if (listCallNext_) {  // the context queries came just before: this is a list call
     listCallNext_ = false;
     line(ops[i], callText(hash, pushes, invoked, true));
+    for (const auto& mark : marks_) line(ops[i], "  " + mark);
     return end;
   }
   if (hash == isControlPressed.hash) {
@@ -259,6 +274,7 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
 // from the list itself.
 std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>& pushes,
                               bool invoked, bool fromList) {
+  marks_.clear();
   const ListedCall* listed = nullptr;
   if (fromList && nextListed_ < listed_.size()) {
     listed = &listed_[nextListed_++];
@@ -276,16 +292,22 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
   for (std::size_t k = 0; k < pushes.size(); ++k) {
     if (k > 0) text += ", ";
     const bool typed = signature != signatures.end() && k < signature->second.params.size();
-    // An "&" argument: the text written, and what its cell held when the native was called.
+    // An "&" argument: the text written, the place the native got, and with --verbose what the
+    // place held when the native was called.
     if ((prepared && prepared[k].cell != PreparedArgument::noCell) || !pushes[k]->cell.empty()) {
       text += call && k < call->args.size() ? plainOrQuoted(call->args[k]) : std::string("&");
-      text += " \u2192 cell";
-      if (!pushes[k]->cell.empty())
+      text.append(" \u2192 ").append(placeWord);
+      if (options_.verbose && !pushes[k]->cell.empty())
         text += " [" + placeContents(pushes[k]->cell, pointeeAt(hash, k), false) + "]";
       continue;
     }
-    text +=
+    const auto shown =
         typed ? argumentText(*pushes[k], signature->second.params[k]) : hex(pushes[k]->value, 0);
+    text += shown;
+    // A plain number where the catalogue declares a pointer: the native takes it for an address.
+    if (prepared && invoked && signature != signatures.end() &&
+        pointeeOf(signature->second, k) != Pointee::none)
+      marks_.push_back(likelyCrashMark(k + 1, shown));
     // A hash is shown with the text it was made from, when that was a name.
     if (typed && invoked && call && k < call->args.size() &&
         signature->second.params[k] == ParamType::HASH && !call->args[k].starts_with("0x") &&
@@ -294,14 +316,14 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
   }
   if (invoked) return text + ')';
   text += pushes.empty() ? "..." : ", ...";
-  std::string why = "conversion failed";
+  text += ") begun, not called: ";
   if (call && listed->failure && listed->failure->argumentIndex < call->args.size()) {
-    const auto& failure = *listed->failure;
-    why = std::string(failure.error.what()) + " (argument " +
-          std::to_string(failure.argumentIndex + 1) + " " +
-          readableText(call->args[failure.argumentIndex]) + ")";
+    const auto index = listed->failure->argumentIndex;
+    text += notReadable(index + 1, readableText(call->args[index]));
+  } else {
+    text += notReadable(0, {});
   }
-  return text + ") begun, not invoked: " + why + "; the rest of this list is dropped this run";
+  return text;
 }
 
 // The calls the list runs of the last step made, in the order they were made: the runs in the
@@ -387,6 +409,10 @@ void Printer::line(const HostOp& op, const std::string& text) {
     endFrame();
     frame_ = op.frame;
     frameTime_ = op.time;
+  }
+  if (pausedFrame_ != noFrame && op.frame != pausedFrame_) {
+    lines_.push_back(afterPause(pausedFrame_));
+    pausedFrame_ = noFrame;
   }
   lines_.push_back(text);
 }

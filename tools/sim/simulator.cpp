@@ -5,12 +5,17 @@
 #include <optional>
 #include <string_view>
 
+#include "config/settings.h"
 #include "host/host.h"
+#include "natives/call_sections.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
+#include "runtime/load_record.h"
 #include "runtime/script.h"
 #include "tools/sim/printer.h"
 #include "tools/sim/scenario_files.h"
+#include "tools/sim/trace_values.h"
+#include "tools/sim/trace_words.h"
 
 namespace corvantide::simtool {
 
@@ -36,6 +41,172 @@ class OutOfMemoryHandler {
   std::new_handler previous_;
 };
 
+// Notes why a run stops for want of memory, into `reason`'s storage taken before the run: when
+// memory has run out, saying so needs none.
+void stopOutOfMemory(std::optional<std::string>& error, std::string& reason,
+                     std::string_view text) {
+  if (!error) error.emplace(std::move(reason));
+  error->assign(text);
+  char number[24];
+  const auto end = std::to_chars(number, number + sizeof number, sim::frameCount()).ptr;
+  error->append(" at frame ").append(number, end).append("; the run stops here");
+}
+
+// One run of a scenario: the frames it steps, the commands it plays, and why it stopped early.
+class Run {
+ public:
+  Run(std::ostream& out, const Options& options, std::optional<std::string>& error,
+      std::string& reason)
+      : out_(out), printer_(out, options), error_(error), reason_(reason) {}
+
+  void play(const Command& command);
+
+  void finish() {
+    sim::unregisterScript();
+    printer_.flush();
+    printer_.finish();
+  }
+
+ private:
+  // One host frame, printed. False once the run must stop.
+  bool step() {
+    sim::stepFrame();
+    printer_.flush();
+    if (sim::outOfMemoryAtStart())
+      stopOutOfMemory(
+          error_, reason_,
+          "out of memory while the script was starting (its first load of Corvantide.ini)");
+    else if (sim::outOfMemory())
+      stopOutOfMemory(error_, reason_, "out of memory in the simulated game");
+    else if (!out_)
+      error_ = "the output cannot be written; the run stops here";
+    return !error_;
+  }
+
+  // Frames until `ms` of virtual time have passed, counted in 64 bits so that every wait ends.
+  bool waitFor(std::uint32_t ms) {
+    for (std::uint64_t elapsed = 0; elapsed < ms; elapsed += sim::controls().frameMs)
+      if (!step()) return false;
+    return true;
+  }
+
+  bool& padPressed(Button button) { return sim::controls().padPressed[controlId(button)]; }
+
+  void switchPlugin(const Command& command);
+  void holdLists();
+  bool holdToLevel(ListId id);
+
+  std::ostream& out_;
+  Printer printer_;
+  std::optional<std::string>& error_;
+  std::string& reason_;
+};
+
+void Run::play(const Command& command) {
+  auto& controls = sim::controls();
+  const auto& n = command.numbers;
+  printer_.note(command.source);
+  // The plugin reads the file in its first frame and no key or button before the next: a press
+  // before any frame would be lost without a word.
+  if (pressesKeysOrButtons(command.kind) && sim::frameCount() == 0) {
+    printer_.remark(firstFrameFirst());
+    if (!step()) return;
+  }
+  switch (command.kind) {
+    case CommandKind::frameTime: controls.frameMs = n[0]; break;
+    case CommandKind::clock: sim::setTime(n[0]); break;
+    case CommandKind::handles:
+      controls.ped = n[0];
+      controls.player = n[1];
+      controls.vehicle = n[2];
+      break;
+    case CommandKind::frames:
+      for (std::uint32_t i = 0; i < n[0] && step(); ++i) {
+      }
+      break;
+    case CommandKind::wait: waitFor(n[0]); break;
+    case CommandKind::key: controls.keysDown[n[0]] = command.down; break;
+    case CommandKind::tap:
+      controls.keysDown[n[0]] = true;
+      step();
+      controls.keysDown[n[0]] = false;
+      break;
+    case CommandKind::pad: padPressed(static_cast<Button>(n[0])) = command.down; break;
+    case CommandKind::hold:
+      padPressed(static_cast<Button>(n[0])) = true;
+      waitFor(n[1]);
+      padPressed(static_cast<Button>(n[0])) = false;
+      break;
+    case CommandKind::switchPlugin: switchPlugin(command); break;
+    case CommandKind::holdLists: holdLists(); break;
+    case CommandKind::writeIni:
+      if (auto failed = replaceConfigFile(command.text))
+        error_ = "line " + std::to_string(command.line) + ": write-ini: " + *failed +
+                 "; the scenario stops here";
+      else
+        sim::noteFileWritten(host::configPath);  // its stamp changes, as a save's does
+      break;
+    case CommandKind::printLog: printer_.printLog(); break;
+    case CommandKind::deleteIni:
+      if (auto failed = removeConfigFile())
+        error_ = "line " + std::to_string(command.line) + ": delete-ini: " + *failed +
+                 "; the scenario stops here";
+      break;
+    case CommandKind::unload: sim::unregisterScript(); break;
+  }
+}
+
+// The on/off key of the last load, tapped for a frame unless the plugin already is as asked. The
+// plugin's own switch says which it is, so a file that starts the plugin on, or names another
+// key, is switched as the player would switch it.
+void Run::switchPlugin(const Command& command) {
+  const auto key = settings.modActivateKey;
+  // 0: no load has read a key; 0xFF: the layout has no key for the letter. No key reports either.
+  const bool noKey = key == 0 || key == 0xFF;
+  if (scriptSwitchedOn() == command.down) return printer_.remark(alreadySwitched(command.down));
+  if (noKey) return printer_.remark(noOnOffKey());
+  printer_.remark(switchNote(keyName(key)));
+  auto& keys = sim::controls().keysDown;
+  keys[key] = true;
+  step();
+  keys[key] = false;
+}
+
+// Every once-list the last load found lines for, in list order: held to its level and let go.
+void Run::holdLists() {
+  if (!scriptSwitchedOn()) return printer_.remark(holdsWhileOff());
+  bool any = false;
+  for (std::size_t index = 1; index < callListCount && !error_; ++index) {
+    const auto& counts = loadRecord.lists[index];
+    if (counts.willRun == 0 && counts.setAside == 0) continue;
+    any = true;
+    printer_.note(holdNote(listAt(index), counts));
+    if (!holdToLevel(listAt(index))) return;
+  }
+  if (!any) printer_.remark(noOnceListLines());
+}
+
+// Holds the button of once-list `id` until the plugin has taken its level (its own pending level
+// says so), then lets go for one frame: the frame that runs the list. The plugin is on, so the
+// level is taken at the first frame past the level's second, at the latest.
+bool Run::holdToLevel(ListId id) {
+  const auto button = id.button;
+  const auto index = static_cast<std::size_t>(button);
+  padPressed(button) = true;
+  const auto frameMs = sim::controls().frameMs;
+  const std::uint64_t longest = static_cast<std::uint64_t>(id.level) * 1000 + frameMs;
+  bool reached = false;
+  for (std::uint64_t held = 0; !reached && held <= longest; held += frameMs) {
+    if (!step()) return false;
+    reached = buttonState(button).held && pendingLevels[index] >= id.level;
+  }
+  const auto level = pendingLevels[index];
+  padPressed(button) = false;
+  if (!step()) return false;
+  if (level > id.level) printer_.remark(levelPassed(id.level, level));
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> runScenario(const std::vector<Command>& commands, const Options& options,
@@ -44,93 +215,19 @@ std::optional<std::string> runScenario(const std::vector<Command>& commands, con
   sim::controls().recordQueries = true;
   const OutOfMemoryHandler outOfMemoryHandler;
   std::optional<std::string> error;
-  // Room for the reason, taken before the run: when memory has run out, saying so needs none.
   std::string reason;
   reason.reserve(160);
-  const auto stopOutOfMemory = [&](std::string_view text, std::uint64_t frame) {
-    if (!error) error.emplace(std::move(reason));
-    error->assign(text);
-    char number[24];
-    const auto end = std::to_chars(number, number + sizeof number, frame).ptr;
-    error->append(" at frame ").append(number, end).append("; the run stops here");
-  };
   try {
     sim::registerScript(&scriptMain);
-    Printer printer(out, options);
-    const auto step = [&] {
-      sim::stepFrame();
-      printer.flush();
-      if (sim::outOfMemoryAtStart())
-        stopOutOfMemory(
-            "out of memory while the script was starting (its first load of "
-            "Corvantide.ini)",
-            sim::frameCount());
-      else if (sim::outOfMemory())
-        stopOutOfMemory("out of memory in the simulated game", sim::frameCount());
-      else if (!out)
-        error = "the output cannot be written; the run stops here";
-      return !error;
-    };
-    // Frames until `ms` of virtual time have passed, counted in 64 bits so that every wait ends.
-    const auto waitFor = [&](std::uint32_t ms) {
-      for (std::uint64_t elapsed = 0; elapsed < ms; elapsed += sim::controls().frameMs)
-        if (!step()) return false;
-      return true;
-    };
-    auto& controls = sim::controls();
+    Run run(out, options, error, reason);
     for (const auto& command : commands) {
       if (error) break;
-      printer.note(command.source);
-      const auto& n = command.numbers;
-      switch (command.kind) {
-        case CommandKind::frameTime: controls.frameMs = n[0]; break;
-        case CommandKind::clock: sim::setTime(n[0]); break;
-        case CommandKind::handles:
-          controls.ped = n[0];
-          controls.player = n[1];
-          controls.vehicle = n[2];
-          break;
-        case CommandKind::frames:
-          for (std::uint32_t i = 0; i < n[0] && step(); ++i) {
-          }
-          break;
-        case CommandKind::wait: waitFor(n[0]); break;
-        case CommandKind::key: controls.keysDown[n[0]] = command.down; break;
-        case CommandKind::tap:
-          controls.keysDown[n[0]] = true;
-          step();
-          controls.keysDown[n[0]] = false;
-          break;
-        case CommandKind::pad:
-          controls.padPressed[controlId(static_cast<Button>(n[0]))] = command.down;
-          break;
-        case CommandKind::hold:
-          controls.padPressed[controlId(static_cast<Button>(n[0]))] = true;
-          waitFor(n[1]);
-          controls.padPressed[controlId(static_cast<Button>(n[0]))] = false;
-          break;
-        case CommandKind::writeIni:
-          if (auto failed = replaceConfigFile(command.text))
-            error = "line " + std::to_string(command.line) + ": write-ini: " + *failed +
-                    "; the scenario stops here";
-          else
-            sim::noteFileWritten(host::configPath);  // its stamp changes, as a save's does
-          break;
-        case CommandKind::printLog: printer.printLog(); break;
-        case CommandKind::deleteIni:
-          if (auto failed = removeConfigFile())
-            error = "line " + std::to_string(command.line) + ": delete-ini: " + *failed +
-                    "; the scenario stops here";
-          break;
-        case CommandKind::unload: sim::unregisterScript(); break;
-      }
+      run.play(command);
     }
-    sim::unregisterScript();
-    printer.flush();
-    printer.finish();
+    run.finish();
   } catch (const std::bad_alloc&) {
     sim::unregisterScript();
-    stopOutOfMemory("out of memory in the simulator", sim::frameCount());
+    stopOutOfMemory(error, reason, "out of memory in the simulator");
   }
   if (!error && !out) error = "the output cannot be written";
   return error;
