@@ -432,10 +432,13 @@ TEST(SimTool, SwitchAndHoldListsSayWhyTheyPressNothing) {
   test::startFresh();
   test::ScratchDir dir;
   std::filesystem::create_directory("Corvantide.ini");
-  expectInOrder(run("switch on\nframes 1\n"),
-                {"> switch on\n  frame 1 runs first",
-                 "\n  no key switches the plugin on or off (the load above says why): no key "
-                 "pressed\n"});
+  expectInOrder(
+      run("switch on\nframes 1\n"),
+      {"> switch on\n  frame 1 runs first",
+       "load Corvantide.ini (cannot be read: a folder of that name, or no access): on/off "
+       "key 0x00",
+       "\n  no key switches the plugin on or off (the load above says why): no key "
+       "pressed\n"});
 }
 
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {

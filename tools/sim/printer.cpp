@@ -362,6 +362,8 @@ void Printer::announceLoad(const std::vector<HostOp>& ops, std::size_t before) {
   std::string text = "load Corvantide.ini";
   if (start.result == 1)
     text += written ? " (no file: default written)" : " (no file: could not write one)";
+  else
+    text += fileNotRead(loadRecord.read);
   // The counts and the lines set aside are the load's own record: what will run, not what
   // was written.
   const auto& record = loadRecord;

@@ -10,7 +10,7 @@
 namespace corvantide::simtool {
 
 struct Options {
-  bool json = false;     // one JSON object per host operation
+  bool json = false;  // one JSON object per host operation
   // also show polls, key reads, clock reads, player-context queries, and what each place of an
   // "&" argument held when its native was called
   bool verbose = false;

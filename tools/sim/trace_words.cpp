@@ -31,6 +31,16 @@ std::string notReadable(std::size_t position, std::string_view text) {
   return words;
 }
 
+std::string fileNotRead(FileRead read) {
+  switch (read) {
+    case FileRead::read: break;
+    case FileRead::missing: return " (no file)";
+    case FileRead::unreadable: return " (cannot be read: a folder of that name, or no access)";
+    case FileRead::tooLarge: return " (too large to read)";
+  }
+  return {};
+}
+
 std::string firstFrameFirst() {
   return "frame 1 runs first: the plugin reads Corvantide.ini in it, and keys and buttons from "
          "frame 2 on";

@@ -22,6 +22,10 @@ std::string likelyCrashMark(std::size_t position, std::string_view number);
 // known), shown as `text`, cannot be read; the load's message for its line says why.
 std::string notReadable(std::size_t position, std::string_view text);
 
+// Why a load of a file that is there read nothing, as it follows "load Corvantide.ini"; empty
+// for a file that was read.
+std::string fileNotRead(FileRead read);
+
 // Said when a key or button command comes before any frame: the first frame is run first.
 std::string firstFrameFirst();
 
