@@ -61,6 +61,9 @@ void reloadIfSaved(ScriptState& state) {
     showNotice("Corvantide.ini reloaded", 1000);
 }
 
+// The switch as scriptMain's last finished frame left it.
+bool switchedOn = false;
+
 }  // namespace
 
 ScriptState startScript() {
@@ -130,11 +133,14 @@ void scriptMain() {
   } catch (...) {
   }
   for (;;) {
+    switchedOn = state.enabled;
     try {
       runFrame(state);
     } catch (...) {
     }
   }
 }
+
+bool scriptSwitchedOn() { return switchedOn; }
 
 }  // namespace corvantide

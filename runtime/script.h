@@ -32,5 +32,9 @@ inline constexpr std::uint32_t noticeMs = 5000;
 ScriptState startScript();
 // Runs one frame: the yield, the button poll, the key and the lists.
 void runFrame(ScriptState& state);
+// Whether the plugin of the script that scriptMain runs is switched on, as its last finished
+// frame left it: what a host that drives the script between frames (the dry run) asks before it
+// presses the on/off key for the player.
+bool scriptSwitchedOn();
 
 }  // namespace corvantide

@@ -37,9 +37,13 @@ TEST(Scenario, ParsesCommandsAndRejectsMistakesWithTheirLine) {
   const auto ok = parseScenario(
       "# remark\n\nframe-time 20\nclock 4294967000\nhandles 1 2 3\nframes 2 # two\nwait 100\n"
       "key F6 down\ntap K\npad Y up\nhold A 1500\nwrite-ini\n[Settings]\n  x = y\nend\n"
-      "delete-ini\nunload\n");
+      "delete-ini\nunload\nswitch on\nhold-lists\nswitch off\n");
   ASSERT_FALSE(ok.error) << *ok.error;
-  ASSERT_EQ(ok.commands.size(), 12u);
+  ASSERT_EQ(ok.commands.size(), 15u);
+  EXPECT_EQ(ok.commands[12].kind, CommandKind::switchPlugin);
+  EXPECT_TRUE(ok.commands[12].down);
+  EXPECT_EQ(ok.commands[13].kind, CommandKind::holdLists);
+  EXPECT_FALSE(ok.commands[14].down);
   EXPECT_EQ(ok.commands[3].numbers, (std::vector<std::uint32_t>{2}));
   EXPECT_EQ(ok.commands[5].numbers, (std::vector<std::uint32_t>{0x75}));
   EXPECT_EQ(ok.commands[8].numbers, (std::vector<std::uint32_t>{3, 1500}));
@@ -60,6 +64,12 @@ TEST(Scenario, ParsesCommandsAndRejectsMistakesWithTheirLine) {
       {"hold B soon\n", "1: 'soon' is not a time in ms"},
       {"frame-time 0\n", "1: a frame must take at least 1 ms"},
       {"frames 1\nwrite-ini\n[HASH_LOOP]\n", "2: write-ini has no closing 'end' line"},
+      {"switch maybe\n", "1: expected 'on' or 'off', not 'maybe'"},
+      {"switch\n", "1: 'switch' takes 1 argument(s)"},
+      {"hold-lists B\n", "1: 'hold-lists' takes 0 argument(s)"},
+      // each hold-lists may take a second past level 10 for each of the forty lists
+      {"frame-time 1\nhold-lists\nhold-lists\nhold-lists\n",
+       "4: 'hold-lists' takes the scenario past 1000000 frames, the most one run plays"},
   };
   for (const auto& c : bad) {
     const auto parsed = parseScenario(c.text);
@@ -100,24 +110,36 @@ TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
                            "load Corvantide.ini (no file: default written): on/off key F5, starts "
                            "off, 6673 natives, "
                            "loop list 3 calls, B1 1, B2 2, B3 1",
-                           "> tap F5",
+                           "> switch on\n  the on/off key of Corvantide.ini: F5, pressed for one "
+                           "frame\n",
                            "subtitle 'Mod Enabled'",
                            "pause 1000 ms",
                            "INVALIDATE_CINEMATIC_VEHICLE_IDLE_MODE()\n  INVALIDATE_IDLE_CAM()\n"
                            "  REMOVE_WEAPON_FROM_PED(ped 256, 0xFBAB5776 ('GADGET_PARACHUTE'))",
+                           "> hold B to level 1 and let go: [HASH_ONCE_B1] (1 call)",
                            "subtitle 'Hash B Level 1'",
+                           "SET_RADIO_TO_STATION_NAME('RADIO_01_CLASS_ROCK')",
+                           "> hold B to level 2 and let go: [HASH_ONCE_B2] (2 calls)",
                            "subtitle 'Hash B Level 2'",
+                           "TASK_VEHICLE_DRIVE_WANDER(ped 256, vehicle 512, 100, 524800)\n"
+                           "  ADVANCE_CLOCK_TIME_TO(12, 0, 0)",
+                           "> hold B to level 3 and let go: [HASH_ONCE_B3] (1 call)",
                            "subtitle 'Hash B Level 3'",
                            "CLEAR_PED_TASKS(ped 256)",
+                           "> switch off",
                            "subtitle 'Mod Disabled'",
                            "pause 1000 ms",
-                           "REMOVE_WEAPON_FROM_PED",  // the loop list once more after the pause
+                           // the rest of the frame of "Mod Disabled": the loop list once more
+                           "after its pause, the rest of frame ",
+                           "REMOVE_WEAPON_FROM_PED",
                            "> unload",
                        });
-  // Polls and player-context queries are folded away unless asked for.
+  // Polls and player-context queries are folded away unless asked for; no list is held past its
+  // level, and buttons without lines are not held.
   EXPECT_EQ(trace.find("poll"), std::string::npos);
   EXPECT_EQ(trace.find("player context"), std::string::npos);
   EXPECT_EQ(trace.find("Level 4"), std::string::npos);
+  EXPECT_EQ(trace.find("Hash Y"), std::string::npos);
 }
 
 // The default scenario as a user sees it, held byte for byte against the files in tests/golden/.
@@ -178,7 +200,7 @@ TEST(SimTool, ALoadIsShownEvenWhenNoCallFollowsIt) {
       << trace;
 }
 
-TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
+TEST(SimTool, FailedCallIsShownBegunButNotCalledWithItsArgument) {
   test::ScratchDir dir;
   const auto trace =
       run("write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12, "
@@ -192,8 +214,9 @@ TEST(SimTool, FailedCallIsShownBegunButNotInvokedWithTheError) {
               "  Corvantide.ini:4:27: error: argument 2 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot "
               "be converted for \"int minute\" (\"invalid stoi argument\"): the call is never "
               "made, and the calls after it in [HASH_LOOP] are dropped every frame",
-              "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
-              "(argument 2 'noon'); the rest of this list is dropped this run",
+              "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not called: argument 2 'noon' cannot be "
+              "read (the load's message for its line says why); the rest of this list is "
+              "dropped this run\n",
               "frame 3: the same"});
   EXPECT_EQ(trace.find("INVALIDATE_IDLE_CAM()"), std::string::npos);
 }
@@ -207,11 +230,12 @@ TEST(SimTool, EachFailedCallShowsItsOwnListsError) {
       "ADVANCE_CLOCK_TIME_TO(12, noon, late)\n[HASH_ONCE_B1]\nADVANCE_CLOCK_TIME_TO(12, 30, dusk)\n"
       "[N]\n ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\nend\n"
       "frames 1\nhold B 1100\nframes 1\n");
-  expectInOrder(trace, {"> hold B 1100",
-                        "ADVANCE_CLOCK_TIME_TO(12, 30, ...) begun, not invoked: invalid stoi "
-                        "argument (argument 3 'dusk')",
-                        "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not invoked: invalid stoi argument "
-                        "(argument 2 'noon')"});
+  expectInOrder(trace,
+                {"> hold B 1100",
+                 "ADVANCE_CLOCK_TIME_TO(12, 30, ...) begun, not called: argument 3 'dusk' "
+                 "cannot be read",
+                 "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not called: argument 2 'noon' cannot "
+                 "be read"});
   EXPECT_EQ(trace.find("late"), std::string::npos) << trace;
 }
 
@@ -241,15 +265,16 @@ TEST(SimTool, ALongLoopListIsShownCallByCall) {
                         std::to_string(i) + ")");
   }
   std::getline(lines, line);
-  EXPECT_NE(line.find("(argument 2 'x')"), std::string::npos) << line;
+  EXPECT_NE(line.find("argument 2 'x' cannot be read"), std::string::npos) << line;
   std::getline(lines, line);
   EXPECT_EQ(line, "frames 3 to 4: the same, each");
   EXPECT_LT(took.count(), 60.0);
 }
 
-// An "&" argument shows the text written and what its cell held when the native was called; a
-// call stopped before it was invoked shows the cell without contents (it was never read).
-TEST(SimTool, OutArgumentsShowTheirCells) {
+// An "&" argument shows the text written and the place the native got; what the place held when
+// the native was called only with --verbose, and only for a call made (a call stopped before it
+// never read its places). The JSON keeps every byte it shows.
+TEST(SimTool, OutArgumentsShowTheirPlaces) {
   test::ScratchDir dir;
   const std::string scenario =
       "write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nDELETE_VEHICLE(&vehicle)\n"
@@ -258,18 +283,162 @@ TEST(SimTool, OutArgumentsShowTheirCells) {
       " GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, BOOL p4, BOOL p5)"
       "=0xC906A7DAB05C8D2B\n GET_POS(Vector3* v, float* f)=0x51\n"
       " GET_TWO(Hash* h, BOOL* b)=0x52\nend\nhandles 100 1 512\nframes 2\n";
-  expectInOrder(run(scenario),
-                {"DELETE_VEHICLE(&vehicle \u2192 cell [512])",
-                 "GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 cell [0], 0, 0)",
-                 "GET_POS(& \u2192 cell [0, 0, 0], &7.5 \u2192 cell [7.5])",
-                 "GET_TWO(& \u2192 cell, ...) begun, not invoked: invalid whole number after & "
-                 "(argument 2 '&yes')"});
+  const auto plain = run(scenario);
+  expectInOrder(plain, {"  DELETE_VEHICLE(&vehicle \u2192 place)\n",
+                        "  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 place, 0, 0)\n",
+                        "  GET_POS(& \u2192 place, &7.5 \u2192 place)\n",
+                        "  GET_TWO(& \u2192 place, ...) begun, not called: argument 2 '&yes' "
+                        "cannot be read"});
+  const auto verbose = run(scenario, Options{false, true});
+  expectInOrder(verbose, {"  DELETE_VEHICLE(&vehicle \u2192 place [512])\n",
+                          "  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 place [0], 0, 0)\n",
+                          "  GET_POS(& \u2192 place [0, 0, 0], &7.5 \u2192 place [7.5])\n",
+                          "  GET_TWO(& \u2192 place, ...) begun, not called"});
+  for (const auto* trace : {&plain, &verbose}) {
+    EXPECT_EQ(trace->find("cell"), std::string::npos) << *trace;
+    EXPECT_EQ(trace->find("likely crash"), std::string::npos) << *trace;
+  }
   expectInOrder(run(scenario, Options{true, false}),
                 {"\"name\":\"DELETE_VEHICLE\"}",
                  "\"cell\":{\"bytes\":1024,\"pointee\":\"handle\",\"held\":512}}",
                  "\"cell\":{\"bytes\":1024,\"pointee\":\"float\",\"held\":0}}",
                  "\"cell\":{\"bytes\":1024,\"pointee\":\"vector3\",\"held\":[0, 0, 0]}}",
                  "\"cell\":{\"bytes\":1024,\"pointee\":\"float\",\"held\":7.5}}"});
+}
+
+// The catalogue lines the cases below call.
+constexpr std::string_view caseCatalogue =
+    "[CATALOGUE]\n"
+    " ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\n"
+    " CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\n"
+    " INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\n"
+    " GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, BOOL p4, BOOL p5)"
+    "=0xC906A7DAB05C8D2B\n"
+    " GET_TWO(Hash* h, BOOL* b)=0x52\n";
+
+// A file (and a session on it, or the built-in one): the lines the trace shows, in this order,
+// and what it does not show.
+struct TraceCase {
+  const char* name;
+  std::string ini;  // Corvantide.ini before the run, catalogue added; empty: no file
+  std::string_view scenario;
+  std::vector<std::string> shown;
+  std::vector<std::string> absent;
+};
+
+void expectTraces(const std::vector<TraceCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::startFresh();
+    test::ScratchDir dir;
+    if (!c.ini.empty()) test::writeFile("Corvantide.ini", c.ini + std::string(caseCatalogue));
+    const auto trace = run(c.scenario);
+    expectInOrder(trace, c.shown);
+    for (const auto& text : c.absent)
+      EXPECT_EQ(trace.find(text), std::string::npos) << text << "\n" << trace;
+  }
+}
+
+// What a player new to the plugin missed in a dry run: the built-in session never held the
+// buttons and levels of their own sections, a number given to a pointer looked like any call, a
+// key pressed before the first frame was lost without a word, "cell" said nothing to them, and the
+// loop list's run after "Mod Disabled" looked as if the key had failed.
+TEST(SimTool, ShowsWhatMattersToAPlayer) {
+  expectTraces({
+      {"the built-in session holds each button and level the file has lines for",
+       "[Settings]\nmodactivatekey=F5\n[HASH_ONCE_B2]\nADVANCE_CLOCK_TIME_TO(12, 0, 0)\n"
+       "[HASH_ONCE_Y1]\nCLEAR_PED_TASKS(ped)\n",
+       defaultScenario,
+       {"load Corvantide.ini: on/off key F5, starts off, 5 natives, loop list 0 calls, B2 1, Y1 "
+        "1\n",
+        "> switch on\n", "subtitle 'Mod Enabled'",
+        "> hold B to level 2 and let go: [HASH_ONCE_B2] (1 call)\n", "subtitle 'Hash B Level 1'",
+        "subtitle 'Hash B Level 2'", "  ADVANCE_CLOCK_TIME_TO(12, 0, 0)\n",
+        "> hold Y to level 1 and let go: [HASH_ONCE_Y1] (1 call)\n", "subtitle 'Hash Y Level 1'",
+        "  CLEAR_PED_TASKS(ped 256)\n", "> switch off\n", "subtitle 'Mod Disabled'"},
+       {"Hash B Level 3", "Hash Y Level 2", "[HASH_ONCE_B1]"}},
+      {"a call with an argument missing is set aside, and its list still held",
+       "[HASH_ONCE_B2]\nADVANCE_CLOCK_TIME_TO(12, 0)\nCLEAR_PED_TASKS(ped)\n",
+       defaultScenario,
+       {"loop list 0 calls, B2 1; set aside: B2 1\n",
+        "> hold B to level 2 and let go: [HASH_ONCE_B2] (1 call, 1 line set aside)\n",
+        "subtitle 'Hash B Level 2'", "  CLEAR_PED_TASKS(ped 256)\n"},
+       {"ADVANCE_CLOCK_TIME_TO(12"}},
+      {"a file that starts the plugin on and names another key is switched with that key",
+       "[Settings]\nmodactivatekey=F9\ndefaultenabled=TRUE\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n",
+       defaultScenario,
+       {"starts on", "> switch on\n  the plugin is on already: no key pressed\n",
+        "  INVALIDATE_IDLE_CAM()\n", "> hold-lists\n",
+        "  no [HASH_ONCE_...] section of Corvantide.ini has lines: no button pressed\n",
+        "> switch off\n  the on/off key of Corvantide.ini: F9, pressed for one frame\n",
+        "subtitle 'Mod Disabled'"},
+       {"Mod Enabled", "Level 1"}},
+      {"a number given to a pointer parameter is marked as a likely crash",
+       "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
+       "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, 0, false, false)\nGET_TWO(7, &yes)\n",
+       "frames 2\n",
+       {"  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, 0, 0, 0)\n"
+        "    ! likely crash: argument 4 is the number 0 where the native wants a place; write & "
+        "there\n",
+        "  GET_TWO(7, ...) begun, not called: argument 2 '&yes' cannot be read"},
+       // a call never made cannot crash
+       {"argument 1 is the number"}},
+      {"& gives the native a place, and its bytes are left out",
+       "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
+       "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &, false, false)\n",
+       "frames 2\n",
+       {"  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 place, 0, 0)\n"},
+       {"cell", "[0]", "likely crash"}},
+      {"tap F5 as the first command runs the first frame first",
+       "",
+       "tap F5\nframes 1\n",
+       {"> tap F5\n  frame 1 runs first: the plugin reads Corvantide.ini in it, and keys and "
+        "buttons from frame 2 on\nframe 1 (16 ms)\n  load Corvantide.ini (no file: default "
+        "written)",
+        "frame 2 (32 ms)\n  load Corvantide.ini: ", "subtitle 'Mod Enabled'"},
+       {}},
+      {"a hold as the first command is timed from frame 2",
+       "[Settings]\ndefaultenabled=true\n[HASH_ONCE_Y1]\nCLEAR_PED_TASKS(ped)\n",
+       "hold Y 1100\nframes 1\n",
+       {"> hold Y 1100\n  frame 1 runs first", "subtitle 'Hash Y Level 1'",
+        "  CLEAR_PED_TASKS(ped 256)\n"},
+       {}},
+      {"after the pause of \"Mod Disabled\" the rest of its frame runs the loop list once more",
+       "[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n",
+       "frames 1\ntap F5\nwait 1000\nframes 1\ntap F5\nwait 1000\nframes 2\n",
+       {"subtitle 'Mod Disabled'\n  pause 1000 ms\n> wait 1000\n",
+        "  after its pause, the rest of frame 67:\n  INVALIDATE_IDLE_CAM()\n> frames 2\n"},
+       {}},
+  });
+}
+
+// The commands that press for the player say why, when they press nothing.
+TEST(SimTool, SwitchAndHoldListsSayWhyTheyPressNothing) {
+  expectTraces({
+      {"holds while the plugin is off",
+       "[HASH_ONCE_B1]\nCLEAR_PED_TASKS(ped)\n",
+       "frames 1\nhold-lists\nframes 1\n",
+       {"> hold-lists\n  the plugin is off, and a hold takes no level while it is off: no button "
+        "pressed\n"},
+       {"Level 1"}},
+      {"frames too long to let go at the level",
+       "[Settings]\ndefaultenabled=true\n[HASH_ONCE_B3]\nCLEAR_PED_TASKS(ped)\n",
+       "frame-time 1500\nhold-lists\n",
+       {"> hold B to level 3 and let go: [HASH_ONCE_B3] (1 call)\n", "subtitle 'Hash B Level 4'",
+        "  the frames are too long to let go at level 3: the hold reached level 4\n"},
+       {"CLEAR_PED_TASKS(ped"}},
+  });
+  // A file that cannot be read gives no on/off key.
+  test::startFresh();
+  test::ScratchDir dir;
+  std::filesystem::create_directory("Corvantide.ini");
+  expectInOrder(
+      run("switch on\nframes 1\n"),
+      {"> switch on\n  frame 1 runs first",
+       "load Corvantide.ini (cannot be read: a folder of that name, or no access): on/off "
+       "key 0x00",
+       "\n  no key switches the plugin on or off (the load above says why): no key "
+       "pressed\n"});
 }
 
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {

@@ -21,6 +21,8 @@ std::size_t numbersNeeded(CommandKind kind) {
   switch (kind) {
     case CommandKind::handles: return 3;
     case CommandKind::hold: return 2;
+    case CommandKind::switchPlugin:
+    case CommandKind::holdLists:
     case CommandKind::writeIni:
     case CommandKind::deleteIni:
     case CommandKind::printLog:
@@ -61,6 +63,12 @@ std::optional<std::string> checkScenarioInput(std::string_view text) {
       return "command text unsafe for a terminal: " + tools::escaped(command.source);
     const auto& n = command.numbers;
     const auto framesFor = [&](std::uint64_t ms) { return (ms + frameMs - 1) / frameMs; };
+    // A key or button before any frame runs the first frame first.
+    if (frames == 0 &&
+        (command.kind == CommandKind::key || command.kind == CommandKind::tap ||
+         command.kind == CommandKind::pad || command.kind == CommandKind::hold ||
+         command.kind == CommandKind::switchPlugin || command.kind == CommandKind::holdLists))
+      frames += 1;
     switch (command.kind) {
       case CommandKind::frameTime:
         if (n[0] == 0) return "a frame of 0 ms";
@@ -72,7 +80,10 @@ std::optional<std::string> checkScenarioInput(std::string_view text) {
         if (n[0] > 3) return "pad button index " + std::to_string(n[0]);
         frames += framesFor(n[1]);
         break;
-      case CommandKind::tap: frames += 1; break;
+      case CommandKind::tap:
+      case CommandKind::switchPlugin: frames += 1; break;
+      // Forty lists, each held until the first frame past 10 s at most, then let go for a frame.
+      case CommandKind::holdLists: frames += 40 * (framesFor(10000) + 3); break;
       default: break;
     }
   }

@@ -32,16 +32,19 @@ using corvantide::tools::utf8FromPath;
 
 const char usage[] =
     "usage: corvantide-sim [--json] [--verbose] [-C FOLDER] [SCENARIO | -]\n"
-    "Plays SCENARIO (a file of the session commands below, or - for standard input; default: a\n"
-    "built-in session on the default file) against the plugin in a simulated host, in FOLDER,\n"
-    "where the plugin reads Corvantide.ini and, if it is missing, writes the default one. FOLDER\n"
-    "is by default the scenario file's own folder (the current folder for - and for the built-in\n"
-    "session). Given a Corvantide.ini instead of a scenario, it plays the built-in session on\n"
-    "that file, in its folder.\n"
+    "Plays SCENARIO (a file of the session commands below, or - for standard input) against\n"
+    "the plugin in a simulated host, in FOLDER, where the plugin reads Corvantide.ini and, if\n"
+    "it is missing, writes the default one. FOLDER is by default the scenario file's own folder\n"
+    "(the current folder for - and for no scenario). With no scenario, or given a\n"
+    "Corvantide.ini (played in its folder), it plays a built-in session: the plugin switched\n"
+    "on, each button held to each level the file has lines for, and switched off.\n"
     "  --json      one JSON object per host operation\n"
-    "  --verbose   also show polls, key reads, clock reads and player-context queries\n"
+    "  --verbose   also show polls, key reads, clock reads, player-context queries and what\n"
+    "              each place of an & argument held when its native was called\n"
     "  --print-default-scenario   print the built-in scenario and exit\n"
-    "Session commands, one a line (\"#\" starts a remark):\n";
+    "Session commands, one a line (\"#\" starts a remark). A key or button command before any\n"
+    "frame runs the first frame first: the plugin reads Corvantide.ini in it, and keys and\n"
+    "buttons from the next frame on.\n";
 
 std::string help() {
   std::string text = usage;

@@ -4,24 +4,28 @@
 #include <sstream>
 
 #include "config/settings.h"
+#include "natives/call_sections.h"
 #include "natives/text.h"
 #include "tools/common/quote.h"
 
 namespace corvantide::simtool {
 
 const std::string_view defaultScenario =
-    R"(# The plugin on the default file: it starts switched off.
+    R"(# The plugin on your file (the default file when there is none): it starts as the file says.
 frames 3
-# F5 switches it on: the file is read again, "Mod Enabled" shows, the script pauses 1 s.
-tap F5
+# The on/off key the file names switches it on: the file is read again, "Mod Enabled" shows, and
+# the script pauses 1 s.
+switch on
 wait 1000
 # Switched on: the [HASH_LOOP] calls run every frame.
 frames 3
-# Hold B for 3.5 s: levels 1, 2 and 3 are shown; letting go runs [HASH_ONCE_B3].
-hold B 3500
+# Each button and level whose section has lines, in turn: the button is held until the level
+# shows, then let go, which runs that level's section.
+hold-lists
 frames 2
-# F5 again switches it off ("Mod Disabled"); the loop list runs once more after the pause.
-tap F5
+# The on/off key again switches it off ("Mod Disabled"); after the pause the rest of that frame
+# runs, so the loop list runs once more.
+switch off
 wait 1000
 frames 2
 unload
@@ -36,6 +40,9 @@ constexpr CommandSpec commandTable[] = {
     {"tap", CommandKind::tap, "NAME", "a key down for one frame, then up"},
     {"pad", CommandKind::pad, "B|Y|X|A down|up", "a pad button"},
     {"hold", CommandKind::hold, "B|Y|X|A MS", "a pad button down for MS, then up"},
+    {"switch", CommandKind::switchPlugin, "on|off",
+     "tap the on/off key unless the plugin is on|off"},
+    {"hold-lists", CommandKind::holdLists, "", "hold each button to each level with lines, let go"},
     {"frame-time", CommandKind::frameTime, "MS", "virtual time of one host frame (default 16)"},
     {"clock", CommandKind::clock, "MS", "set the tick count (4294967000 crosses the wrap)"},
     {"handles", CommandKind::handles, "PED PLAYER VEHICLE",
@@ -91,6 +98,24 @@ std::optional<std::uint32_t> buttonIndex(std::string_view name) {
 }  // namespace
 
 const std::span<const CommandSpec> scenarioCommands = commandTable;
+
+bool pressesKeysOrButtons(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::key:
+    case CommandKind::tap:
+    case CommandKind::pad:
+    case CommandKind::hold:
+    case CommandKind::switchPlugin:
+    case CommandKind::holdLists: return true;
+    default: return false;
+  }
+}
+
+std::uint64_t holdListsFrames(std::uint64_t frameMs) {
+  // A hold ends at the first frame past its level's second; then one frame lets go.
+  const std::uint64_t longestHold = maxLevel * 1000;
+  return 4 * maxLevel * ((longestHold + frameMs - 1) / frameMs + 3);
+}
 
 bool isConfigurationFile(std::string_view fileName, std::string_view text) {
   const auto dot = fileName.rfind('.');
@@ -221,6 +246,15 @@ ParseResult parseScenario(std::string_view text) {
           fail(quoted(w[2]) + " is not a time in ms");
         break;
       }
+      case CommandKind::switchPlugin:
+        if (!wantArgs(1)) break;
+        ok = w[1] == "on" || w[1] == "off";
+        if (ok)
+          command.down = w[1] == "on";
+        else
+          fail("expected 'on' or 'off', not " + quoted(w[1]));
+        break;
+      case CommandKind::holdLists:
       case CommandKind::writeIni:
       case CommandKind::deleteIni:
       case CommandKind::printLog:
@@ -228,11 +262,13 @@ ParseResult parseScenario(std::string_view text) {
     }
     if (!ok) return;
     const auto& n = command.numbers;
+    if (frames == 0 && pressesKeysOrButtons(command.kind)) frames += 1;  // the first frame first
     if (command.kind == CommandKind::frameTime) frameMs = n[0];
     if (command.kind == CommandKind::frames) frames += n[0];
     if (command.kind == CommandKind::wait) frames += framesFor(n[0]);
     if (command.kind == CommandKind::hold) frames += framesFor(n[1]);
-    if (command.kind == CommandKind::tap) frames += 1;
+    if (command.kind == CommandKind::tap || command.kind == CommandKind::switchPlugin) frames += 1;
+    if (command.kind == CommandKind::holdLists) frames += holdListsFrames(frameMs);
     if (frames > maxScenarioFrames) {
       fail(quoted(command.source) + " takes the scenario past " +
            std::to_string(maxScenarioFrames) + " frames, the most one run plays");

@@ -22,6 +22,8 @@ enum class CommandKind {
   tap,
   pad,
   hold,
+  switchPlugin,
+  holdLists,
   writeIni,
   deleteIni,
   printLog,
@@ -42,7 +44,7 @@ struct Command {
   CommandKind kind = CommandKind::frames;
   int line = 0;                        // 1-based line in the scenario text
   std::vector<std::uint32_t> numbers;  // counts, times, handles, key codes, button index
-  bool down = false;                   // key, pad
+  bool down = false;                   // key, pad; switch: on
   std::string text;                    // write-ini: the file content; key/tap: the key name
   std::string source;                  // the command as written (escaped), for the trace
 };
@@ -55,6 +57,14 @@ struct ParseResult {
 // The most host frames one scenario may run (about 4.6 hours of game time at 16 ms a frame), so
 // that a mistyped count ends with a message rather than hours of waiting.
 inline constexpr std::uint64_t maxScenarioFrames = 1'000'000;
+
+// Whether a command presses keys or buttons. The plugin reads none in its first frame (it loads
+// the file then), so before any frame has run such a command runs that frame first.
+bool pressesKeysOrButtons(CommandKind kind);
+
+// The most frames "hold-lists" takes at `frameMs` a frame: each of the forty once-lists held
+// until the first frame past its level's second, and let go.
+std::uint64_t holdListsFrames(std::uint64_t frameMs);
 
 // Reads a scenario. Words of the scenario that an error message shows are escaped and cut to a
 // readable length, so a message can never drive the terminal.

@@ -10,8 +10,10 @@
 namespace corvantide::simtool {
 
 struct Options {
-  bool json = false;     // one JSON object per host operation
-  bool verbose = false;  // also show polls, key reads, clock reads and player-context queries
+  bool json = false;  // one JSON object per host operation
+  // also show polls, key reads, clock reads, player-context queries, and what each place of an
+  // "&" argument held when its native was called
+  bool verbose = false;
 };
 
 // Runs `commands` in the current working folder, writing the trace to `out`. Returns why the run

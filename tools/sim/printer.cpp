@@ -1,0 +1,446 @@
+#include "tools/sim/printer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "config/settings.h"
+#include "exec/prepared.h"
+#include "host/fixed_natives.h"
+#include "natives/catalogue.h"
+#include "runtime/load_log.h"
+#include "runtime/load_record.h"
+#include "runtime/plugin_state.h"
+#include "runtime/words.h"
+#include "tools/common/quote.h"
+#include "tools/sim/trace_values.h"
+#include "tools/sim/trace_words.h"
+
+namespace corvantide::simtool {
+
+namespace {
+
+using sim::HostOp;
+using sim::OpKind;
+
+Pointee pointeeAt(NativeHash hash, std::size_t index) {
+  const auto found = signatures.find(hash);
+  return found == signatures.end() ? Pointee::other : pointeeOf(found->second, index);
+}
+
+// The executor's player-context fetch (playerContextFetch), which comes before every call a
+// list makes.
+bool isContextFetch(const std::vector<HostOp>& ops, std::size_t i) {
+  if (i + playerContextFetch.size() > ops.size()) return false;
+  for (std::size_t k = 0; k < playerContextFetch.size(); ++k) {
+    const auto& step = playerContextFetch[k];
+    const auto& op = ops[i + k];
+    switch (step.kind) {
+      case ContextStepKind::init:
+        if (op.kind != OpKind::nativeInit || op.value != step.hash) return false;
+        break;
+      case ContextStepKind::pushPed:
+      case ContextStepKind::pushZero:
+        if (op.kind != OpKind::nativePush64) return false;
+        break;
+      case ContextStepKind::call:
+        if (op.kind != OpKind::nativeCall || op.value != step.hash) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+// The value a context fetch at `i` got for `source` (player, ped or vehicle).
+std::uint64_t contextAnswer(const std::vector<HostOp>& ops, std::size_t i, SlotSource source) {
+  for (std::size_t k = 0; k < playerContextFetch.size(); ++k)
+    if (playerContextFetch[k].kind == ContextStepKind::call &&
+        playerContextFetch[k].answer == source)
+      return ops[i + k].result;
+  return 0;
+}
+
+}  // namespace
+
+Printer::Printer(std::ostream& out, const Options& options)
+    : out_(out), options_(options), seenRuns_(listRunCount) {}
+
+// Prints the operations recorded since the last call.
+void Printer::flush() {
+  const auto& ops = sim::trace();
+  if (!options_.json) queueListCalls();
+  for (std::size_t i = 0; i < ops.size();) i = options_.json ? json(ops, i) : readable(ops, i);
+  // A load never spans a yield, so one begun in this step has ended: it is shown even when no
+  // native call follows it (the script's first frame loads and then only waits).
+  if (loadStart_ != npos) announceLoad(ops, ops.size());
+  // What is printed goes: memory stays flat however long the run.
+  sim::dropTrace(ops.size());
+}
+
+// A scenario command, shown where it takes effect.
+void Printer::note(const std::string& text) {
+  if (options_.json) return;
+  endFrame();
+  printRepeats();
+  previous_.clear();
+  out_ << "> " << text << '\n';
+}
+
+void Printer::remark(const std::string& text) {
+  if (options_.json) return;
+  endFrame();
+  printRepeats();
+  previous_.clear();
+  out_ << "  " << text << '\n';
+}
+
+void Printer::finish() {
+  endFrame();
+  printRepeats();
+}
+
+// The log as the last load wrote it, each line escaped ("no log" when there is none).
+void Printer::printLog() {
+  if (options_.json) return;
+  std::string text;
+  std::FILE* file = std::fopen(loadLogPath().c_str(), "rb");
+  if (file != nullptr) {
+    char chunk[4096];
+    std::size_t got = 0;
+    while (text.size() < 2 * loadLogLimit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+      text.append(chunk, got);
+    std::fclose(file);
+  }
+  if (file == nullptr) {
+    out_ << "  (no Corvantide.log)\n";
+    return;
+  }
+  std::size_t from = 0;
+  while (from < text.size()) {
+    auto end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    out_ << "  | " << tools::escaped(std::string_view(text).substr(from, end - from), 1000) << '\n';
+    from = end + 1;
+  }
+}
+
+// --- JSON: one object per operation ---
+std::size_t Printer::json(const std::vector<HostOp>& ops, std::size_t i) {
+  const auto& op = ops[i];
+  if (op.kind == OpKind::fileState) refreshNames();  // a load begins: names may change
+  out_ << "{\"frame\":" << op.frame << ",\"time\":" << op.time << ",\"op\":";
+  switch (op.kind) {
+    case OpKind::scriptWait: out_ << "\"scriptWait\",\"ms\":" << op.value; break;
+    case OpKind::nativeInit:
+      out_ << "\"nativeInit\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value);
+      jsonHash_ = op.value;
+      jsonPushes_ = 0;
+      break;
+    case OpKind::nativePush64: {
+      out_ << "\"nativePush64\",\"value\":\"" << hex(op.value, 16) << '"';
+      if (op.hasText) out_ << ",\"text\":" << jsonString(op.text);
+      const auto index = jsonPushes_++;
+      if (!op.cell.empty()) {
+        const auto pointee = pointeeAt(jsonHash_, index);
+        out_ << ",\"cell\":{\"bytes\":" << op.cell.size() << ",\"pointee\":\""
+             << pointeeName(pointee) << "\",\"held\":" << placeContents(op.cell, pointee, true)
+             << '}';
+      }
+      break;
+    }
+    case OpKind::nativeCall:
+      out_ << "\"nativeCall\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value)
+           << ",\"result\":" << op.result;
+      break;
+    case OpKind::keyState:
+      out_ << "\"keyState\",\"key\":" << op.value << ",\"down\":" << (op.result ? "true" : "false");
+      break;
+    case OpKind::tickCount: out_ << "\"tickCount\",\"result\":" << op.result; break;
+    case OpKind::keyScan:
+      out_ << "\"keyScan\",\"char\":" << op.value << ",\"result\":" << op.result;
+      break;
+    case OpKind::fileState:
+      out_ << "\"fileState\",\"result\":\""
+           << (op.result == 0   ? "present"
+               : op.result == 1 ? "absent"
+                                : "unknown")
+           << '"';
+      break;
+    case OpKind::renameNoReplace:
+      out_ << "\"renameNoReplace\",\"ok\":" << (op.result ? "true" : "false");
+      break;
+    case OpKind::writeFile:
+      out_ << "\"writeFile\",\"path\":" << jsonString(op.text) << ",\"bytes\":" << op.value
+           << ",\"ok\":" << (op.result ? "true" : "false");
+      break;
+    case OpKind::fileStamp:
+      out_ << "\"fileStamp\",";
+      if (op.result == ~0ULL)
+        out_ << "\"stamp\":null";
+      else
+        out_ << "\"size\":" << op.value << ",\"time\":" << op.result;
+      break;
+  }
+  out_ << "}\n";
+  return i + 1;
+}
+
+std::string Printer::nameField(NativeHash hash) {
+  const auto name = nameOf(hash);
+  return name.empty() ? std::string() : ",\"name\":" + jsonString(name);
+}
+
+// --- Readable: per frame, what the player sees and the calls the lists made ---
+std::size_t Printer::readable(const std::vector<HostOp>& ops, std::size_t i) {
+  const auto& op = ops[i];
+  switch (op.kind) {
+    case OpKind::scriptWait:
+      if (op.value != 0) {
+        line(op, "pause " + std::to_string(op.value) + " ms");
+        pausedFrame_ = op.frame;
+      } else {
+        pausedFrame_ = noFrame;
+      }
+      return i + 1;
+    case OpKind::keyState:
+      if (options_.verbose) line(op, "key " + keyName(op.value) + (op.result ? ": down" : ": up"));
+      return i + 1;
+    case OpKind::tickCount:
+      if (options_.verbose) line(op, "tick count " + std::to_string(op.result));
+      return i + 1;
+    case OpKind::keyScan: return i + 1;
+    case OpKind::fileState: loadStart_ = i; return i + 1;
+    case OpKind::renameNoReplace: return i + 1;
+    case OpKind::writeFile:
+      if (options_.verbose)
+        line(op, (op.result ? "log written: " : "log not written: ") + tools::escaped(op.text) +
+                     " (" + std::to_string(op.value) + " bytes)");
+      return i + 1;
+    case OpKind::fileStamp:
+      if (options_.verbose)
+        line(op, op.result == ~0ULL ? std::string("file stamp: none")
+                                    : "file stamp: " + std::to_string(op.value) + " bytes, time " +
+                                          std::to_string(op.result));
+      return i + 1;
+    case OpKind::nativeInit: return sequence(ops, i);
+    default:
+      line(op, "stray operation");  // a push or call without nativeInit: never expected
+      return i + 1;
+  }
+}
+
+// One native sequence: nativeInit, pushes, and nativeCall if it was invoked.
+std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
+  announceLoad(ops, i);
+  const auto hash = ops[i].value;
+  std::vector<const HostOp*> pushes;
+  std::size_t j = i + 1;
+  for (; j < ops.size() && ops[j].kind == OpKind::nativePush64; ++j) pushes.push_back(&ops[j]);
+  const bool invoked = j < ops.size() && ops[j].kind == OpKind::nativeCall;
+  const auto end = invoked ? j + 1 : j;
+
+  if (listCallNext_) {  // the context queries came just before: this is a list call
+    listCallNext_ = false;
+    line(ops[i], callText(hash, pushes, invoked, true));
+    for (const auto& mark : marks_) line(ops[i], "  " + mark);
+    return end;
+  }
+  if (hash == isControlPressed.hash) {
+    if (options_.verbose && pushes.size() == 2)
+      line(ops[i], "poll " + buttonOfControl(pushes[1]->value) +
+                       (invoked && ops[j].result ? ": pressed" : ": up"));
+    return end;
+  }
+  if (hash == beginTextCommandPrint.hash || hash == endTextCommandPrint.hash) return end;
+  if (hash == addTextComponentSubstringPlayerName.hash) {
+    line(ops[i], "subtitle " + (pushes.empty() ? std::string("?") : readableText(pushes[0]->text)));
+    return end;
+  }
+  if (isContextFetch(ops, i)) {
+    if (options_.verbose)
+      line(ops[i], "player context: player " +
+                       std::to_string(contextAnswer(ops, i, SlotSource::player)) + ", ped " +
+                       std::to_string(contextAnswer(ops, i, SlotSource::ped)) + ", vehicle " +
+                       std::to_string(contextAnswer(ops, i, SlotSource::vehicle)));
+    listCallNext_ = true;
+    return i + playerContextFetch.size();
+  }
+  line(ops[i], callText(hash, pushes, invoked, false));  // never expected: shown as it is
+  return end;
+}
+
+// A native sequence as a call line. When it is a list's call (`fromList`), it is the next one
+// the runs of this step made, as their outcomes and the prepared lists tell, and its texts come
+// from the list itself.
+std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>& pushes,
+                              bool invoked, bool fromList) {
+  marks_.clear();
+  const ListedCall* listed = nullptr;
+  if (fromList && nextListed_ < listed_.size()) {
+    listed = &listed_[nextListed_++];
+    if (preparedList(listed->list).calls[listed->callIndex].hash != hash) listed = nullptr;
+  }
+  const NativeCall* call = listed ? &callList(listed->list)[listed->callIndex] : nullptr;
+  const PreparedArgument* prepared =
+      listed ? preparedList(listed->list).arguments.data() +
+                   preparedList(listed->list).calls[listed->callIndex].firstArgument
+             : nullptr;
+  std::string text = nameOf(hash);
+  if (text.empty()) text = hex(hash, 16);
+  text += '(';
+  const auto signature = signatures.find(hash);
+  for (std::size_t k = 0; k < pushes.size(); ++k) {
+    if (k > 0) text += ", ";
+    const bool typed = signature != signatures.end() && k < signature->second.params.size();
+    // An "&" argument: the text written, the place the native got, and with --verbose what the
+    // place held when the native was called.
+    if ((prepared && prepared[k].cell != PreparedArgument::noCell) || !pushes[k]->cell.empty()) {
+      text += call && k < call->args.size() ? plainOrQuoted(call->args[k]) : std::string("&");
+      text.append(" \u2192 ").append(placeWord);
+      if (options_.verbose && !pushes[k]->cell.empty())
+        text += " [" + placeContents(pushes[k]->cell, pointeeAt(hash, k), false) + "]";
+      continue;
+    }
+    const auto shown =
+        typed ? argumentText(*pushes[k], signature->second.params[k]) : hex(pushes[k]->value, 0);
+    text += shown;
+    // A plain number where the catalogue declares a pointer: the native takes it for an address.
+    if (prepared && invoked && signature != signatures.end() &&
+        pointeeOf(signature->second, k) != Pointee::none)
+      marks_.push_back(likelyCrashMark(k + 1, shown));
+    // A hash is shown with the text it was made from, when that was a name.
+    if (typed && invoked && call && k < call->args.size() &&
+        signature->second.params[k] == ParamType::HASH && !call->args[k].starts_with("0x") &&
+        !call->args[k].starts_with("0X"))
+      text += " (" + readableText(call->args[k]) + ")";
+  }
+  if (invoked) return text + ')';
+  text += pushes.empty() ? "..." : ", ...";
+  text += ") begun, not called: ";
+  if (call && listed->failure && listed->failure->argumentIndex < call->args.size()) {
+    const auto index = listed->failure->argumentIndex;
+    text += notReadable(index + 1, readableText(call->args[index]));
+  } else {
+    text += notReadable(0, {});
+  }
+  return text;
+}
+
+// The calls the list runs of the last step made, in the order they were made: the runs in the
+// order of their numbers, and in each the calls its outcome says it got to.
+void Printer::queueListCalls() {
+  listed_.clear();
+  nextListed_ = 0;
+  std::vector<std::size_t> runs;
+  for (std::size_t index = 0; index < callListCount; ++index)
+    if (lastOutcomes[index].run > seenRuns_) runs.push_back(index);
+  std::sort(runs.begin(), runs.end(),
+            [](std::size_t a, std::size_t b) { return lastOutcomes[a].run < lastOutcomes[b].run; });
+  for (const auto index : runs) {
+    const auto& outcome = lastOutcomes[index];
+    seenRuns_ = std::max(seenRuns_, outcome.run);
+    const auto id = listAt(index);
+    const auto& calls = preparedList(id).calls;
+    const auto end =
+        outcome.failure ? std::min(outcome.failure->callIndex + 1, calls.size()) : calls.size();
+    for (std::size_t call = 0; call < end; ++call) {
+      if (calls[call].skipped) continue;
+      const bool failed = outcome.failure && outcome.failure->callIndex == call;
+      listed_.push_back({id, call, failed ? &*outcome.failure : nullptr});
+    }
+  }
+}
+
+void Printer::announceLoad(const std::vector<HostOp>& ops, std::size_t before) {
+  if (loadStart_ == npos) return;
+  const auto& start = ops[loadStart_];
+  bool written = false;
+  for (std::size_t k = loadStart_; k < before; ++k)
+    written = written || (ops[k].kind == OpKind::renameNoReplace && ops[k].result);
+  loadStart_ = npos;
+  refreshNames();
+  std::string text = "load Corvantide.ini";
+  if (start.result == 1)
+    text += written ? " (no file: default written)" : " (no file: could not write one)";
+  else
+    text += fileNotRead(loadRecord.read);
+  // The counts and the lines set aside are the load's own record: what will run, not what
+  // was written.
+  const auto& record = loadRecord;
+  text += ": on/off key " + keyName(settings.modActivateKey) + ", starts " +
+          (settings.defaultEnabled ? "on" : "off") + ", " + std::to_string(names.size()) +
+          " natives, loop list " + std::to_string(record.lists[0].willRun) + " calls";
+  std::string setAside;
+  forEachCallList([&](ListId id, const CallList&) {
+    const auto& counts = record.lists[listIndex(id)];
+    if (!id.loop && counts.willRun > 0)
+      text += ", " + listTag(id) + " " + std::to_string(counts.willRun);
+    if (counts.setAside > 0)
+      setAside +=
+          (setAside.empty() ? "" : ", ") + listTag(id) + " " + std::to_string(counts.setAside);
+  });
+  if (!setAside.empty()) text += "; set aside: " + setAside;
+  line(start, text);
+  for (const auto& item : record.items) {
+    auto shown = diagnosticLine("Corvantide.ini", item.line, item.column, item.level, item.text);
+    if (item.more > 0) shown += repeatsLine("Corvantide.ini", item.line, item.column, item.more);
+    std::size_t from = 0;
+    for (auto end = shown.find('\n'); end != std::string::npos; end = shown.find('\n', from)) {
+      line(start, "  " + shown.substr(from, end - from));
+      from = end + 1;
+    }
+  }
+}
+
+void Printer::refreshNames() {
+  byHash_.clear();
+  for (const auto& [name, hash] : names) byHash_.emplace(hash, name);  // first name of a hash
+}
+
+std::string Printer::nameOf(NativeHash hash) {
+  if (byHash_.empty() && !names.empty()) refreshNames();
+  if (const auto found = byHash_.find(hash); found != byHash_.end()) return found->second;
+  // The natives the plugin calls by fixed hash are named even when the file lacks them.
+  return std::string(fixedNativeName(hash));
+}
+
+// Lines are gathered per frame; a frame that shows exactly what the one before showed is
+// folded into a count, so a loop list running every frame does not drown the trace.
+void Printer::line(const HostOp& op, const std::string& text) {
+  if (op.frame != frame_) {
+    endFrame();
+    frame_ = op.frame;
+    frameTime_ = op.time;
+  }
+  if (pausedFrame_ != noFrame && op.frame != pausedFrame_) {
+    lines_.push_back(afterPause(pausedFrame_));
+    pausedFrame_ = noFrame;
+  }
+  lines_.push_back(text);
+}
+
+void Printer::endFrame() {
+  if (lines_.empty()) return;
+  if (lines_ == previous_) {
+    if (repeats_ == 0) firstRepeat_ = frame_;
+    ++repeats_;
+    lastRepeat_ = frame_;
+  } else {
+    printRepeats();
+    out_ << "frame " << frame_ << " (" << frameTime_ << " ms)\n";
+    for (const auto& text : lines_) out_ << "  " << text << '\n';
+    previous_ = std::move(lines_);
+  }
+  lines_.clear();
+}
+
+void Printer::printRepeats() {
+  if (repeats_ == 0) return;
+  if (repeats_ == 1)
+    out_ << "frame " << firstRepeat_ << ": the same\n";
+  else
+    out_ << "frames " << firstRepeat_ << " to " << lastRepeat_ << ": the same, each\n";
+  repeats_ = 0;
+}
+
+}  // namespace corvantide::simtool

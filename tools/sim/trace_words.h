@@ -1,0 +1,47 @@
+#pragma once
+// The dry run's own words for the player: what the trace says beside what the game would show
+// (a number where a native wants a place, the first frame run before a key, the rest of a frame
+// after its pause) and the notes of the commands that press keys and buttons for the player.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "natives/call_sections.h"
+#include "runtime/load_record.h"
+
+namespace corvantide::simtool {
+
+// What an "&" argument gives the native: the address of a place of the plugin's own.
+inline constexpr std::string_view placeWord = "place";
+
+// The mark under a call whose argument `position` (1-based), shown as `number`, is a plain number
+// for a pointer parameter: the native takes it for an address.
+std::string likelyCrashMark(std::size_t position, std::string_view number);
+
+// Why a list's call was begun and never called: its argument `position` (1-based; 0 when not
+// known), shown as `text`, cannot be read; the load's message for its line says why.
+std::string notReadable(std::size_t position, std::string_view text);
+
+// Why a load of a file that is there read nothing, as it follows "load Corvantide.ini"; empty
+// for a file that was read.
+std::string fileNotRead(FileRead read);
+
+// Said when a key or button command comes before any frame: the first frame is run first.
+std::string firstFrameFirst();
+
+// The line that begins what a frame did after its pause, shown in a later host frame.
+std::string afterPause(std::uint64_t frame);
+
+// The notes of "switch on|off".
+std::string switchNote(std::string_view key);
+std::string alreadySwitched(bool on);
+std::string noOnOffKey();
+
+// The notes of "hold-lists": one per list held, and why no button is pressed at all.
+std::string holdNote(ListId id, const ListRecord& counts);
+std::string holdsWhileOff();
+std::string noOnceListLines();
+// The hold passed its level between two frames and let go at `reached`.
+std::string levelPassed(int level, int reached);
+
+}  // namespace corvantide::simtool
