@@ -43,13 +43,16 @@ constexpr std::string_view pointerCatalogue =
     " GET_CURRENT_PED_WEAPON(Ped ped, Hash* weaponHash, BOOL p2)=0x3A87E44BB9A01D54\n"
     " GET_POS(Vector3* position, BOOL* found)=0x2222\n";
 
+// A diagnostic as the text report shows it, without the file name: its first line, and its
+// detail on a line of its own.
 std::string render(const Diagnostic& d) {
   return std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + severityName(d.severity) +
-         ": " + d.message;
+         ": " + d.message + (d.detail.empty() ? "" : "\n    " + d.detail);
 }
 
 // Each expected diagnostic is "LINE:COLUMN: severity: fragment": the position and severity must
-// be exact, and the message must contain the fragment (end it, when the fragment ends in "$").
+// be exact, and the message (with its detail, as render shows it) must contain the fragment (end
+// it, when the fragment ends in "$").
 // The list must match in full, in order.
 void expectDiagnostics(const Report& report, const std::vector<std::string>& expected) {
   std::vector<std::string> actual;
@@ -96,121 +99,199 @@ const Case cases[] = {
      "CLEAR_PED_TASKS(ped)\n  INVALIDATE_IDLE_CAM ()\n[HASH_ONCE_Y10]\n"
      "TASK_VEHICLE_DRIVE_WANDER(Ped, VEHICLE, 10.5, 786603)\n"
      "REMOVE_WEAPON_FROM_PED(ped, GADGET_PARACHUTE)\nSET_ENTITY_VISIBLE(vehicle, false, 0)\n"
-     "SET_RADIO_TO_STATION_NAME(RADIO_01_CLASS_ROCK)\nADVANCE_CLOCK_TIME_TO(-1, +2, 0)\n"
-     "; CLEAR_PED_TASKS(ped) is switched off for now\n# so is this: CLEAR(ped)\n"
-     "CLEAR_PED_TASKS(ped) ; a remark after the call\n",
+     "SET_RADIO_TO_STATION_NAME(RADIO_01_CLASS_ROCK)\nADVANCE_CLOCK_TIME_TO(-1, +2, 0)\n",
      {}},
+    // Remarks are no syntax of call lines: the plugin skips a remark line because it names no
+    // native, and ignores what follows a call's ")". Both are notes, so the player knows.
+    {"RemarksInCallSectionsAreNotedAsIgnored",
+     "[HASH_LOOP]\n; CLEAR_PED_TASKS(ped) is switched off for now\n# so is this: CLEAR(ped)\n"
+     "// and this\nCLEAR_PED_TASKS(ped) ; a remark after the call\nCLEAR_PED_TASKS(ped);\n"
+     "CLEAR_PED_TASKS(ped) // why\nCLEAR_PED_TASKS(ped); INVALIDATE_IDLE_CAM();\n",
+     {"2:1: note: the plugin ignores this line: it names no native, so it works as a remark\n"
+      "    call sections have no remark syntax",
+      "3:1: note: the plugin ignores this line", "4:1: note: the plugin ignores this line",
+      "5:22: note: \"; a remark after the call\" after the call is ignored: the plugin reads a "
+      "call line only up to its first \")\"$",
+      "6:21: note: \";\" after the call is ignored", "7:22: note: \"// why\" after the call",
+      "8:23: warning: a second call on this line is ignored: the plugin reads a call line only "
+      "up to its first \")\"; put INVALIDATE_IDLE_CAM(...) on a line of its own$"}},
 
     // --- Call lines the plugin skips ---
     {"UnknownNameSuggestsLetterCaseFirst",
-     "[HASH_LOOP]\nclear_ped_tasks(ped)\nCLEAR_PED_TASK(ped)\nceil(1)\n[MORE]\n CEIL(float v)=0x1\n"
-     " CEL(float v)=0x2\n CEILS(float v)=0x3\n SEIL(float v)=0x4\n CELLS(float v)=0x5\n",
-     {"2:1: error: unknown native \"clear_ped_tasks\": the plugin skips this line; names are "
-      "case-sensitive; did you mean CLEAR_PED_TASKS?",
+     "[HASH_LOOP]\nclear_ped_tasks(ped)\nCLEAR_PED_TASK(ped)\nceil(1)\nCEILZ(1)\n[MORE]\n"
+     " CEIL(float v)=0x1\n CEL(float v)=0x2\n CEILS(float v)=0x3\n SEIL(float v)=0x4\n"
+     " CELLS(float v)=0x5\n",
+     {"2:1: error: unknown native \"clear_ped_tasks\": the plugin skips this line; write "
+      "CLEAR_PED_TASKS\n    native names are case-sensitive$",
       "3:1: error: unknown native \"CLEAR_PED_TASK\": the plugin skips this line; did you mean "
-      "CLEAR_PED_TASKS?",
-      "4:1: error: names are case-sensitive; did you mean CEIL, CEILS or CEL?"}},
+      "CLEAR_PED_TASKS?$",
+      "4:1: error: unknown native \"ceil\": the plugin skips this line; write CEIL\n",
+      "5:1: error: the plugin skips this line; did you mean CEIL, CEILS or CEL?$"}},
     {"UnknownNameFarFromEveryNameGetsNoGuess",
      "[HASH_LOOP]\nXYZZY_QUUX_FROBNICATE(1)\n",
-     {"2:1: error: unknown native \"XYZZY_QUUX_FROBNICATE\": the plugin skips this line"}},
+     {"2:1: error: unknown native \"XYZZY_QUUX_FROBNICATE\": the plugin skips this line$"}},
     {"HashInsteadOfName",
-     "[HASH_LOOP]\n  0xE1EF3C1216AFF2CD(ped)\n",
-     {"2:3: error: call lines name natives by name, not by hash: write CLEAR_PED_TASKS"}},
+     "[HASH_LOOP]\n  0xE1EF3C1216AFF2CD(ped)\n  0x1234(ped)\n",
+     {"2:3: error: unknown native \"0xE1EF3C1216AFF2CD\": the plugin skips this line; write "
+      "CLEAR_PED_TASKS\n    call lines name natives by name, not by hash$",
+      "3:3: error: the plugin skips this line; write the native's name\n"}},
+    // Lines copied from other tools: a namespace before the name, natives as arguments.
+    {"NamespacePrefixIsDropped",
+     "[HASH_LOOP]\nPLAYER::SET_PLAYER_WANTED_LEVEL(PLAYER::PLAYER_ID(), 0, false);\n"
+     "ENTITY::NO_SUCH_NATIVE(1)\n",
+     {"2:1: error: unknown native \"PLAYER::SET_PLAYER_WANTED_LEVEL\": the plugin skips this "
+      "line; drop PLAYER::\n    native names are written without the namespace other tools put "
+      "before them; write SET_PLAYER_WANTED_LEVEL(player, 0, false)$",
+      "3:1: error: unknown native \"ENTITY::NO_SUCH_NATIVE\": the plugin skips this line$"}},
+    {"NativesWrittenAsArgumentsGetTheirWord",
+     "[HASH_ONCE_B1]\nSET_PLAYER_WANTED_LEVEL(PLAYER_ID(), 2, false)\n"
+     "SET_ENTITY_VISIBLE(PLAYER_PED_ID(), false, 0)\nCLEAR_PED_TASKS(PLAYER::PLAYER_PED_ID())\n"
+     "TASK_VEHICLE_DRIVE_WANDER(ped, GET_VEHICLE_PED_IS_IN(PLAYER_PED_ID(), false), 10, 0)\n"
+     "GET_HASH_KEY(GET_HASH_KEY(\"a\"))\n",
+     {"2:25: error: PLAYER_ID() cannot be an argument: the plugin skips this call; write player\n"
+      "    the plugin ends the arguments at the first \")\", so SET_PLAYER_WANTED_LEVEL gets 1 "
+      "of its 3; write SET_PLAYER_WANTED_LEVEL(player, 2, false)$",
+      "3:20: error: PLAYER_PED_ID() cannot be an argument: the plugin skips this call; write "
+      "ped\n",
+      // The call runs all the same: a Ped parameter always receives the character.
+      "4:17: warning: PLAYER::PLAYER_PED_ID() cannot be an argument: the plugin passes your "
+      "character anyway; write ped\n    \"Ped ped\" always receives your character; write "
+      "CLEAR_PED_TASKS(ped)$",
+      "5:32: error: GET_VEHICLE_PED_IS_IN(...) cannot be an argument: the plugin skips this "
+      "call; write vehicle\n    the plugin ends the arguments at the first \")\", so "
+      "TASK_VEHICLE_DRIVE_WANDER gets 2 of its 4; write TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, "
+      "10, 0)$",
+      "6:14: warning: GET_HASH_KEY(...) cannot be an argument: the plugin reads "
+      "'GET_HASH_KEY(\"a\"' in its place; write its value\n"}},
     {"NoNameBeforeParenthesis",
      "[HASH_LOOP]\n(ped)\n",
-     {"2:1: error: no native name before \"(\""}},
+     {"2:1: error: no native name before \"(\": the plugin skips this line; write the native's "
+      "name before \"(\"$"}},
     {"MissingParentheses",
-     "[HASH_LOOP]\nCLEAR_PED_TASKS ped)\nCLEAR_PED_TASKS(ped\nCLEAR_PED_TASKS\nrun fast\n",
-     {"2:1: error: missing \"(\"", "3:20: error: missing \")\"",
+     "[HASH_LOOP]\nCLEAR_PED_TASKS ped)\nCLEAR_PED_TASKS(ped\nCLEAR_PED_TASKS\nrun fast\n"
+     "INVALIDATE_IDLE_CAM\n",
+     {"2:1: error: missing \"(\": the plugin skips this line; write a call as NAME(arguments)$",
+      "3:20: error: missing \")\": the plugin skips this line; end the arguments with \")\"$",
       "4:1: error: missing \"(\" and \")\": the plugin skips this line; write "
-      "CLEAR_PED_TASKS(Ped ped) with its arguments",
-      "5:1: error: missing \"(\""}},
+      "CLEAR_PED_TASKS(arguments)\n    CLEAR_PED_TASKS takes (Ped ped)$",
+      "5:1: error: missing \"(\"",
+      "6:1: error: missing \"(\" and \")\": the plugin skips this line; write "
+      "INVALIDATE_IDLE_CAM()$"}},
     {"WrongArgumentCountShowsTheDeclaration",
      "[HASH_ONCE_B2]\nTASK_VEHICLE_DRIVE_WANDER(ped, vehicle, 100)\nINVALIDATE_IDLE_CAM( )\n"
-     "ADVANCE_CLOCK_TIME_TO(12,,)\nCLEAR_PED_TASKS()\n",
-     {"2:1: error: TASK_VEHICLE_DRIVE_WANDER takes 4 arguments (Ped ped, Vehicle vehicle, float "
-      "speed, int drivingStyle) but this line gives 3: the plugin skips this call",
+     "ADVANCE_CLOCK_TIME_TO(12,,)\nCLEAR_PED_TASKS()\nCLEAR_PED_TASKS(ped, 1)\n",
+     {"2:1: error: TASK_VEHICLE_DRIVE_WANDER takes 4 arguments but this line gives 3: the plugin "
+      "skips this call; give all 4\n    its catalogue entry: TASK_VEHICLE_DRIVE_WANDER(Ped ped, "
+      "Vehicle vehicle, float speed, int drivingStyle)$",
       "3:1: error: INVALIDATE_IDLE_CAM takes no arguments but this line gives 1: the plugin "
-      "skips this call; write INVALIDATE_IDLE_CAM() with nothing between the parentheses",
-      "4:1: error: takes 3 arguments (int hour, int minute, int second) but this line gives 2: "
-      "the plugin skips this call (an empty piece between commas counts as an argument)",
-      "5:1: error: CLEAR_PED_TASKS takes 1 argument (Ped ped) but this line gives 0"}},
+      "skips this call; write INVALIDATE_IDLE_CAM()\n    a blank between the parentheses "
+      "counts as an empty argument$",
+      "4:1: error: ADVANCE_CLOCK_TIME_TO takes 3 arguments but this line gives 2: the plugin "
+      "skips this call; give all 3\n    its catalogue entry: ADVANCE_CLOCK_TIME_TO(int hour, int "
+      "minute, int second); an empty piece between commas counts as an argument$",
+      "5:1: error: CLEAR_PED_TASKS takes 1 argument but this line gives 0: the plugin skips "
+      "this call; give its argument\n",
+      "6:1: error: CLEAR_PED_TASKS takes 1 argument but this line gives 2: the plugin skips "
+      "this call; give only 1\n"}},
 
-    // --- Arguments that fail at call time: the exact conversion error ---
+    // --- Arguments that fail at call time: what the parameter takes instead ---
     {"ConversionErrorsInTheLoopList",
      "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(ped, 0, 0)\nADVANCE_CLOCK_TIME_TO(12, 2147483648, 0)\n"
      "TASK_VEHICLE_DRIVE_WANDER(ped, vehicle, abc, 0)\nTASK_VEHICLE_DRIVE_WANDER(ped, vehicle, "
      "1e39, 0)\nSET_ENTITY_VISIBLE(peds, true, 0)\nREMOVE_WEAPON_FROM_PED(ped, 0x100000000)\n"
-     "SET_ENTITY_VISIBLE(ped, yes, 0)\nADVANCE_CLOCK_TIME_TO(12,,0)\n",
-     {"2:23: error: argument 1 \"ped\" of ADVANCE_CLOCK_TIME_TO cannot be converted for \"int "
-      "hour\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
-      "[HASH_LOOP] are dropped every frame; ped, player and vehicle are keywords only for "
-      "Entity, Ped, Player and Vehicle parameters",
-      "3:27: error: (\"stoi argument out of range\")",
-      "4:41: error: for \"float speed\" (\"invalid stof argument\")",
-      "5:41: error: (\"stof argument out of range\")",
-      "6:20: error: argument 1 \"peds\" of SET_ENTITY_VISIBLE cannot be converted for \"Entity "
-      "entity\" (\"invalid stoul argument\")",
-      "7:29: error: (\"stoul argument out of range\")",
-      "8:25: error: argument 2 \"yes\" of SET_ENTITY_VISIBLE cannot be converted for \"BOOL "
-      "toggle\" (\"invalid stoi argument\")",
-      "9:26: error: argument 2 \"\" of ADVANCE_CLOCK_TIME_TO cannot be converted"}},
+     "SET_ENTITY_VISIBLE(ped, yes, 0)\nADVANCE_CLOCK_TIME_TO(12,,0)\n"
+     "SET_ENTITY_VISIBLE(ped, off, 0)\nSET_ENTITY_VISIBLE(ped, maybe, 0)\n"
+     // More than ten of one kind in one list are counted, not shown: these go to a list of
+     // their own.
+     "[HASH_ONCE_B1]\nSET_ENTITY_VISIBLE(4294967296, true, 0)\nREMOVE_WEAPON_FROM_PED(ped, 0x)\n",
+     {"2:23: error: argument 1 \"ped\" of ADVANCE_CLOCK_TIME_TO is not a whole number: "
+      "[HASH_LOOP] stops here; write a whole number such as 3\n    \"int hour\" takes a whole "
+      "number; ped, player and vehicle stand for handles only where the parameter is an Entity, "
+      "Ped, Player or Vehicle; the plugin makes neither this call nor the calls after it in "
+      "[HASH_LOOP], every frame$",
+      "3:27: error: argument 2 \"2147483648\" of ADVANCE_CLOCK_TIME_TO is out of the range of "
+      "whole numbers: [HASH_LOOP] stops here; write a whole number from -2147483648 to "
+      "2147483647\n",
+      "4:41: error: argument 3 \"abc\" of TASK_VEHICLE_DRIVE_WANDER is not a number: [HASH_LOOP] "
+      "stops here; write a number such as 1.5\n    \"float speed\" takes a number",
+      "5:41: error: \"1e39\" of TASK_VEHICLE_DRIVE_WANDER is out of the range of numbers:",
+      "6:20: error: argument 1 \"peds\" of SET_ENTITY_VISIBLE is neither ped, player, vehicle "
+      "nor a number: [HASH_LOOP] stops here; write ped, player, vehicle or a number\n",
+      "7:29: error: argument 2 \"0x100000000\" of REMOVE_WEAPON_FROM_PED has more than 8 "
+      "hexadecimal digits after 0x: [HASH_LOOP] stops here; write at most 8 digits after 0x\n",
+      "8:25: error: argument 2 \"yes\" of SET_ENTITY_VISIBLE is not true or false: [HASH_LOOP] "
+      "stops here; write true\n    \"BOOL toggle\" takes true or false",
+      "9:26: error: argument 2 \"\" of ADVANCE_CLOCK_TIME_TO is empty: [HASH_LOOP] stops here; "
+      "write a whole number such as 3\n",
+      "10:25: error: \"off\" of SET_ENTITY_VISIBLE is not true or false: [HASH_LOOP] stops here; "
+      "write false\n",
+      "11:25: error: \"maybe\" of SET_ENTITY_VISIBLE is not true or false: [HASH_LOOP] stops "
+      "here; write true or false\n",
+      "13:20: error: \"4294967296\" of SET_ENTITY_VISIBLE is larger than any handle: "
+      "[HASH_ONCE_B1] stops here; write a number up to 4294967295\n",
+      "14:29: error: \"0x\" of REMOVE_WEAPON_FROM_PED has no hexadecimal digit after 0x: "
+      "[HASH_ONCE_B1] stops here; write 0x and digits, or a name\n"}},
     {"ConversionErrorInAOnceListStopsAtTheFirstBadArgument",
      "[HASH_ONCE_X3]\nADVANCE_CLOCK_TIME_TO(noon, later, 0)\n",
-     {"2:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot be converted for \"int "
-      "hour\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
-      "[HASH_ONCE_X3] are dropped each time the list runs"}},
-    // A call line whose name begins like a remark gets no diagnostic, yet the plugin reads it
-    // and runs it: each line after it is still judged by its own prepared call.
+     {"2:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO is not a whole number: "
+      "[HASH_ONCE_X3] stops here; write a whole number such as 3\n    \"int hour\" takes a "
+      "whole number; the plugin makes neither this call nor the calls after it in "
+      "[HASH_ONCE_X3], each time the list runs$"}},
+    // A call line whose name begins like a remark is a call when the catalogue has the name:
+    // it is checked as one (here with nothing to say), and each line after it is still judged
+    // by its own prepared call.
     {"RemarkShapedCallsKeepTheCallsAfterThemInStep",
      "[HASH_LOOP]\n#X(1)\nADVANCE_CLOCK_TIME_TO(12, 0, 0)\nADVANCE_CLOCK_TIME_TO(noon, 0, 0)\n"
      "[CAT]\n #X(int a)=0x5\n",
-     {"4:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot be converted"}},
+     {"4:23: error: argument 1 \"noon\" of ADVANCE_CLOCK_TIME_TO is not a whole number"}},
 
     // --- Arguments the plugin ignores or reads differently ---
     {"TextForPedPlayerVehicleIsIgnored",
      "[HASH_LOOP]\nCLEAR_PED_TASKS(123)\nSET_PLAYER_WANTED_LEVEL(ped, 2, false)\n"
      "TASK_VEHICLE_DRIVE_WANDER(PED, car, 10, 0)\n",
      {"2:17: warning: argument 1 \"123\" of CLEAR_PED_TASKS is ignored: \"Ped ped\" always "
-      "receives your character; write ped",
+      "receives your character; write ped$",
       "3:25: warning: \"ped\" of SET_PLAYER_WANTED_LEVEL is ignored: \"Player player\" always "
-      "receives your player; write player",
+      "receives your player; write player$",
       "4:32: warning: \"car\" of TASK_VEHICLE_DRIVE_WANDER is ignored: \"Vehicle vehicle\" "
-      "always receives your character's vehicle; write vehicle"}},
+      "always receives your character's vehicle; write vehicle$"}},
     {"PointerParameterGivenANumber",
      "[HASH_LOOP]\nGET_GROUND_Z_FOR_3D_COORD(0, 0, 0, 0, false, false)\n"
      "GET_GROUND_Z_FOR_3D_COORD(0, 0, 0, ped, false, false)\nSET_TEXT_FOR(hello, 1)\n",
-     {"2:36: warning: argument 4 \"0\" of GET_GROUND_Z_FOR_3D_COORD: \"float* groundZ\" is a "
-      "pointer, so the native expects the address of a variable, but the plugin passes the "
-      "plain number 0",
-      "3:36: error: (\"invalid stoi argument\"): the call is never made, and the calls after it "
-      "in [HASH_LOOP] are dropped every frame; ped, player and vehicle are keywords only for "
-      "Entity, Ped, Player and Vehicle parameters; it is a pointer parameter; write & to give it "
-      "the address of a zeroed place$",
-      "4:14: error: a parameter declared char* is read as a number (only const char* takes "
-      "text); write & to give it the address of a zeroed place$"}},
+     {"2:36: warning: argument 4 \"0\" of GET_GROUND_Z_FOR_3D_COORD is no address: the plugin "
+      "passes 0, which usually crashes the game; write &\n    \"float* groundZ\" is a pointer: "
+      "the native reads or writes memory at the number it gets; & gives the native the address "
+      "of a zeroed place$",
+      "3:36: error: argument 4 \"ped\" of GET_GROUND_Z_FOR_3D_COORD is no address for a pointer: "
+      "[HASH_LOOP] stops here; write &\n    \"float* groundZ\" is a pointer: it takes & (a zeroed "
+      "place) or & and a value; ped, player and vehicle stand for handles only where the "
+      "parameter is an Entity, Ped, Player or Vehicle; & gives the native the address of a "
+      "zeroed place; the plugin makes neither",
+      "4:14: error: argument 1 \"hello\" of SET_TEXT_FOR is no address for a pointer: "
+      "[HASH_LOOP] stops here; write &\n    \"char* text\" is a pointer: it takes & (a zeroed "
+      "place) or & and a value; a parameter declared char* takes a number (only const char* "
+      "takes text); the plugin makes neither"}},
     {"PointerParameterGivenANumberOrWordGetsTheOutFormThatFits",
      "[HASH_LOOP]\nDELETE_VEHICLE(vehicle)\nDELETE_VEHICLE(PLAYER)\nDELETE_VEHICLE(512)\n"
      "GET_POS(0, 1)\nGET_CURRENT_PED_WEAPON(ped, 0, true)\n",
-     {"2:16: error: argument 1 \"vehicle\" of DELETE_VEHICLE cannot be converted for \"Vehicle* "
-      "vehicle\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
-      "[HASH_LOOP] are dropped every frame; it is a pointer parameter; write &vehicle to give it "
-      "the address of a place holding your character's vehicle$",
-      "3:16: error: dropped every frame; it is a pointer parameter; write &PLAYER to give it the "
-      "address of a place holding your player$",
-      "4:16: warning: argument 1 \"512\" of DELETE_VEHICLE: \"Vehicle* vehicle\" is a pointer, "
-      "so the native expects the address of a variable, but the plugin passes the plain number "
-      "512; the native reads or writes memory there, which usually crashes the game; write &512 "
-      "to give it the address of a place holding 512$",
-      "5:9: warning: \"Vector3* position\" is a pointer, so the native expects the address of a "
-      "variable, but the plugin passes the plain number 0; the native reads or writes memory "
-      "there, which usually crashes the game; write & to give it the address of a zeroed place$",
-      "5:12: warning: \"BOOL* found\" is a pointer, so the native expects the address of a "
-      "variable, but the plugin passes the plain number 1; the native reads or writes memory "
-      "there, which usually crashes the game; write & to give it the address of a zeroed place$",
-      "6:29: warning: \"Hash* weaponHash\" is a pointer, so the native expects the address of a "
-      "variable, but the plugin passes the plain number 0; the native reads or writes memory "
-      "there, which usually crashes the game; write & to give it the address of a zeroed place$"}},
+     {"2:16: error: argument 1 \"vehicle\" of DELETE_VEHICLE is no address for a pointer: "
+      "[HASH_LOOP] stops here; write &vehicle\n    \"Vehicle* vehicle\" is a pointer: it takes & "
+      "(a zeroed place) or & and a value; &vehicle gives the native the address of a place "
+      "holding your character's vehicle; the plugin makes neither",
+      "3:16: error: [HASH_LOOP] stops here; write &PLAYER\n    \"Vehicle* vehicle\" is a "
+      "pointer: it takes & (a zeroed place) or & and a value; &PLAYER gives the native the "
+      "address of a place holding your player;",
+      "4:16: warning: argument 1 \"512\" of DELETE_VEHICLE is no address: the plugin passes 512, "
+      "which usually crashes the game; write &512\n    \"Vehicle* vehicle\" is a pointer: the "
+      "native reads or writes memory at the number it gets; &512 gives the native the address "
+      "of a place holding 512$",
+      "5:9: warning: argument 1 \"0\" of GET_POS is no address: the plugin passes 0, which "
+      "usually crashes the game; write &\n    \"Vector3* position\" is a pointer",
+      "5:12: warning: argument 2 \"1\" of GET_POS is no address: the plugin passes 1, which "
+      "usually crashes the game; write &\n    \"BOOL* found\" is a pointer",
+      "6:29: warning: argument 2 \"0\" of GET_CURRENT_PED_WEAPON is no address: the plugin "
+      "passes 0, which usually crashes the game; write &\n    \"Hash* weaponHash\" is a "
+      "pointer"}},
 
     // --- Out-arguments: "&" forms, read as the plugin reads them ---
     {"OutFormsThatFitTheirPointerAreSilent",
@@ -224,211 +305,241 @@ const Case cases[] = {
      "GET_GROUND_Z_FOR_3D_COORD(0, 0, 0, &1e39, false, false)\n"
      "GET_CURRENT_PED_WEAPON(ped, &0x100000000, true)\nSET_TEXT_FOR(&buffer, 1)\n"
      "GET_POS(&, &maybe)\n",
-     {"2:16: error: argument 1 \"&car\" of DELETE_VEHICLE cannot be converted for \"Vehicle* "
-      "vehicle\" (\"invalid number after &\"): the call is never made, and the calls after it "
-      "in [HASH_ONCE_A1] are dropped each time the list runs$",
+     {"2:16: error: argument 1 \"&car\" of DELETE_VEHICLE has neither ped, player, vehicle nor a "
+      "number after &: [HASH_ONCE_A1] stops here; write &, &ped, &player, &vehicle or & and a "
+      "number\n    \"Vehicle* vehicle\" is a pointer: it takes & (a zeroed place) or & and a "
+      "value; the plugin makes neither this call nor the calls after it in [HASH_ONCE_A1], each "
+      "time the list runs$",
       // Only the first argument that fails is reported: the plugin converts no further.
-      "3:9: error: argument 1 \"&1\" of GET_POS cannot be converted for \"Vector3* position\" "
-      "(\"this pointer takes & alone, with no value after it\"): the call is never made, and "
-      "the calls after it in [HASH_ONCE_A1] are dropped each time the list runs; write & to "
-      "give it the address of a zeroed place$",
-      "4:36: error: (\"decimal number after & out of range\"): the call is never made",
-      "5:29: error: (\"number after & out of range\"): the call is never made",
-      "6:14: error: (\"this pointer takes & alone, with no value after it\")",
-      "7:12: error: argument 2 \"&maybe\" of GET_POS cannot be converted for \"BOOL* found\" "
-      "(\"invalid whole number after &\")"}},
+      "3:9: error: argument 1 \"&1\" of GET_POS has a value after &, which this pointer does not "
+      "take: [HASH_ONCE_A1] stops here; write & alone\n",
+      "4:36: error: \"&1e39\" of GET_GROUND_Z_FOR_3D_COORD has a number after & that is out of "
+      "range: [HASH_ONCE_A1] stops here; write & alone, or & and a number such as &1.5\n",
+      "5:29: error: \"&0x100000000\" of GET_CURRENT_PED_WEAPON has more than 8 hexadecimal digits "
+      "after &0x: [HASH_ONCE_A1] stops here",
+      "6:14: error: \"&buffer\" of SET_TEXT_FOR has a value after &, which this pointer does not "
+      "take",
+      "7:12: error: argument 2 \"&maybe\" of GET_POS has neither true, false nor a number after "
+      "&: [HASH_ONCE_A1] stops here; write &, &true or &false\n"}},
     {"OutFormForAParameterThatIsNotAPointerSaysHowItIsRead",
      "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(&12, 0, 0)\nSET_ENTITY_VISIBLE(&ped, true, 0)\n"
      "SET_ENTITY_VISIBLE(ped, &true, 0)\nTASK_VEHICLE_DRIVE_WANDER(ped, vehicle, &10.5, 0)\n"
      "REMOVE_WEAPON_FROM_PED(ped, &WEAPON_PISTOL)\nSET_RADIO_TO_STATION_NAME(&RADIO_01)\n"
      "CLEAR_PED_TASKS(&ped)\n",
-     {"2:23: error: argument 1 \"&12\" of ADVANCE_CLOCK_TIME_TO cannot be converted for \"int "
-      "hour\" (\"invalid stoi argument\"): the call is never made, and the calls after it in "
-      "[HASH_LOOP] are dropped every frame; \"int hour\" is not a pointer, and only pointer "
-      "parameters take & forms$",
-      "3:20: error: (\"invalid stoul argument\"): the call is never made, and the calls after it "
-      "in [HASH_LOOP] are dropped every frame; \"Entity entity\" is not a pointer",
-      "4:25: error: for \"BOOL toggle\" (\"invalid stoi argument\")",
-      "5:41: error: for \"float speed\" (\"invalid stof argument\")",
-      "6:29: warning: argument 2 \"&WEAPON_PISTOL\" of REMOVE_WEAPON_FROM_PED is hashed as a "
-      "name, giving 0x748B033D; \"Hash weaponHash\" is not a pointer, and only pointer "
+     {"2:23: error: argument 1 \"&12\" of ADVANCE_CLOCK_TIME_TO is not a whole number: "
+      "[HASH_LOOP] stops here; write a whole number such as 3\n    \"int hour\" takes a whole "
+      "number; & forms are only for pointer parameters; the plugin makes neither",
+      "3:20: error: \"&ped\" of SET_ENTITY_VISIBLE is neither ped, player, vehicle nor a "
+      "number: [HASH_LOOP] stops here; write ped, player, vehicle or a number\n    \"Entity "
+      "entity\" takes ped, player, vehicle or a handle's number; & forms are only for pointer "
+      "parameters;",
+      "4:25: error: \"&true\" of SET_ENTITY_VISIBLE is not true or false",
+      "5:41: error: \"&10.5\" of TASK_VEHICLE_DRIVE_WANDER is not a number",
+      "6:29: warning: argument 2 \"&WEAPON_PISTOL\" of REMOVE_WEAPON_FROM_PED is hashed with its "
+      "&, to 0x748B033D; drop the &\n    \"Hash weaponHash\" is not a pointer, and only pointer "
       "parameters take & forms$",
       "7:27: warning: argument 1 \"&RADIO_01\" of SET_RADIO_TO_STATION_NAME is passed as the "
-      "text \"&RADIO_01\"; \"const char* stationName\" is not a pointer, and only pointer "
-      "parameters take & forms$",
+      "text \"&RADIO_01\"; drop the &\n    \"const char* stationName\" is not a pointer, and "
+      "only pointer parameters take & forms$",
       "8:17: warning: argument 1 \"&ped\" of CLEAR_PED_TASKS is ignored: \"Ped ped\" always "
-      "receives your character; write ped; \"Ped ped\" is not a pointer, and only pointer "
+      "receives your character; write ped\n    \"Ped ped\" is not a pointer, and only pointer "
       "parameters take & forms$"}},
     {"NumbersReadOnlyInPart",
      "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12.5, 0x1E, 0xFFFFFFFF)\n"
      "REMOVE_WEAPON_FROM_PED(ped, 123)\nREMOVE_WEAPON_FROM_PED(ped, \"GADGET_PARACHUTE\")\n"
      "REMOVE_WEAPON_FROM_PED(ped,)\nREMOVE_WEAPON_FROM_PED(ped, )\n"
-     "SET_RADIO_TO_STATION_NAME(\"RADIO_01_CLASS_ROCK\")\n",
-     {"2:23: warning: argument 1 \"12.5\" of ADVANCE_CLOCK_TIME_TO is read as 12",
-      "2:29: warning: \"0x1E\" of ADVANCE_CLOCK_TIME_TO is read as 0: whole numbers are read in "
-      "decimal up to the first other character, and the rest is ignored; write 30 for 0x1E",
-      "2:35: warning: argument 3 \"0xFFFFFFFF\" of ADVANCE_CLOCK_TIME_TO is read as 0: whole "
-      "numbers are read in decimal up to the first other character, and the rest is ignored$",
-      "3:29: warning: argument 2 \"123\" of REMOVE_WEAPON_FROM_PED is hashed as a name, giving "
-      "0x",
-      "4:29: warning: the quote marks are hashed with the name",
-      "5:1: error: REMOVE_WEAPON_FROM_PED takes 2 arguments (Ped ped, Hash weaponHash) but this "
-      "line gives 1",
-      "6:29: warning: argument 2 \"\" of REMOVE_WEAPON_FROM_PED: an empty hash argument gives "
-      "the hash 0",
-      "7:27: warning: argument 1 '\"RADIO_01_CLASS_ROCK\"' of SET_RADIO_TO_STATION_NAME: the "
-      "quote marks are passed as part of the text"}},
+     "SET_RADIO_TO_STATION_NAME(\"RADIO_01_CLASS_ROCK\")\nSET_ENTITY_VISIBLE(12abc, 1x, 0)\n",
+     {"2:23: warning: argument 1 \"12.5\" of ADVANCE_CLOCK_TIME_TO is not a whole number: the "
+      "plugin reads 12; write 12\n    whole numbers are read in decimal up to the first other "
+      "character; the rest is ignored$",
+      "2:29: warning: argument 2 \"0x1E\" of ADVANCE_CLOCK_TIME_TO is hexadecimal: the plugin "
+      "reads 0; write 30\n",
+      // The 32-bit pattern 0xFFFFFFFF, in a whole number, is -1.
+      "2:35: warning: argument 3 \"0xFFFFFFFF\" of ADVANCE_CLOCK_TIME_TO is hexadecimal: the "
+      "plugin reads 0; write -1\n",
+      "3:29: warning: argument 2 \"123\" of REMOVE_WEAPON_FROM_PED is hashed as a name, to "
+      "0x29B8DFB0; write 0x7B for the number 123\n    hash arguments take a name such as "
+      "GADGET_PARACHUTE",
+      "4:29: warning: argument 2 '\"GADGET_PARACHUTE\"' of REMOVE_WEAPON_FROM_PED keeps its "
+      "quote marks: the plugin hashes them too; write GADGET_PARACHUTE$",
+      "5:1: error: REMOVE_WEAPON_FROM_PED takes 2 arguments but this line gives 1",
+      "6:29: warning: argument 2 \"\" of REMOVE_WEAPON_FROM_PED is empty: the plugin passes the "
+      "hash 0; write a name or 0x and digits$",
+      "7:27: warning: argument 1 '\"RADIO_01_CLASS_ROCK\"' of SET_RADIO_TO_STATION_NAME keeps "
+      "its quote marks: the plugin passes them with the text; write RADIO_01_CLASS_ROCK$",
+      "8:20: warning: argument 1 \"12abc\" of SET_ENTITY_VISIBLE is not a whole number: the "
+      "plugin reads 12; write 12\n",
+      "8:27: warning: argument 2 \"1x\" of SET_ENTITY_VISIBLE is not a whole number: the plugin "
+      "reads 1; write 1\n"}},
     {"TextAfterTheFirstClosingParenthesis",
      "[HASH_LOOP]\nCLEAR_PED_TASKS(ped) and more\nADVANCE_CLOCK_TIME_TO((1, 2), 3)\n",
-     {"2:22: note: the plugin ignores the text after the first \")\"",
-      "3:1: error: takes 3 arguments (int hour, int minute, int second) but this line gives 2",
-      "3:29: note: parentheses are not matched"}},
+     {"2:22: note: \"and more\" after the first \")\" is ignored: the plugin reads a call line "
+      "only up to its first \")\"\n    parentheses are not matched, so an argument cannot "
+      "contain \")\"$",
+      "3:1: error: ADVANCE_CLOCK_TIME_TO takes 3 arguments but this line gives 2",
+      "3:29: note: \", 3)\" after the first \")\" is ignored"}},
 
     // --- Sections that select no list ---
     {"OnceHeadersThatSelectNothing",
      "[HASH_ONCE_b1]\nCLEAR_PED_TASKS(ped)\n; a remark\n CEIL(float v)=0x1\n[HASH_ONCE_B11]\n"
      "[HASH_ONCE_B0]\nCLEAR_PED_TASKS(ped)\nCLEAR_PED_TASKS(ped)\n[HASH_ONCE_Q1]\n"
      "[HASH_ONCE_B]\n[HASH_ONCE_]\n",
-     {"1:1: error: the button letter \"b\" must be upper case: write [HASH_ONCE_B1]; the 1 call "
-      "line under it is never run",
-      "5:1: warning: level 11 of \"[HASH_ONCE_B11]\" is outside 1 to 10",
-      "6:1: error: level 0 of \"[HASH_ONCE_B0]\" is outside 1 to 10, so this section feeds no "
-      "list; the 2 call lines under it are never run",
-      "9:1: warning: \"Q\" is no button: the buttons are B, Y, X and A",
-      "10:1: warning: \"[HASH_ONCE_B]\" has no usable level after its button letter",
-      "11:1: warning: \"[HASH_ONCE_]\" has no button letter"}},
+     {"1:1: error: the button letter \"b\" is lower case: the plugin never runs the call line "
+      "under it; write [HASH_ONCE_B1]$",
+      "5:1: warning: level 11 of \"[HASH_ONCE_B11]\" is outside 1 to 10: the plugin runs no call "
+      "under it; write a level from 1 to 10$",
+      "6:1: error: level 0 of \"[HASH_ONCE_B0]\" is outside 1 to 10: the plugin never runs the 2 "
+      "call lines under it; write a level from 1 to 10$",
+      "9:1: warning: \"Q\" is no button: the plugin runs no call under it; write B, Y, X or A, "
+      "as in [HASH_ONCE_B1]$",
+      "10:1: warning: \"[HASH_ONCE_B]\" has no level after its button letter: the plugin runs no "
+      "call under it; write a level from 1 to 10, as in [HASH_ONCE_B1]$",
+      "11:1: warning: \"[HASH_ONCE_]\" has no button letter: the plugin runs no call under it; "
+      "write a button and a level, as in [HASH_ONCE_B1]$"}},
     {"LoopHeadersThatSelectNothing",
      "[hash_loop]\nCLEAR_PED_TASKS(ped)\n[HASH_LOOP] main\n[ HASH_LOOP ]\n[Hash_Once_B1]\n",
-     {"1:1: error: \"[hash_loop]\" does not select the loop list: the header must be exactly "
-      "[HASH_LOOP], in upper case, with nothing else on the line; the 1 call line under it is "
-      "never run",
-      "3:1: warning: \"[HASH_LOOP] main\" does not select the loop list",
-      "4:1: warning: \"[ HASH_LOOP ]\" does not select the loop list",
-      "5:1: warning: \"[Hash_Once_B1]\" does not select a once list"}},
+     {"1:1: error: \"[hash_loop]\" is not the loop header: the plugin never runs the call line "
+      "under it; write [HASH_LOOP], in capitals, alone on its line$",
+      "3:1: warning: \"[HASH_LOOP] main\" is not the loop header",
+      "4:1: warning: \"[ HASH_LOOP ]\" is not the loop header",
+      "5:1: warning: \"[Hash_Once_B1]\" is not a once header: the plugin runs no call under it; "
+      "write it in capitals, without blanks, as in [HASH_ONCE_B1]$"}},
     {"HeadersReadOtherwiseThanWritten",
      "[HASH_ONCE_B01]\n  [HASH_ONCE_A1 0]\n[HASH_LOOP]\n[HASH_ONCE_B1]\n",
-     {"1:1: note: the plugin reads this header as [HASH_ONCE_B1]",
+     {"1:1: note: the plugin reads this header as [HASH_ONCE_B1]; write it so$",
       "2:3: note: the plugin reads this header as [HASH_ONCE_A1]",
-      "4:1: note: [HASH_ONCE_B1] appears again (first at line 1): its calls are added after "
-      "those of the earlier section"}},
+      "4:1: note: [HASH_ONCE_B1] appears again (first at line 1): the plugin adds its calls "
+      "after those of the first$"}},
 
     // --- Call lines where the plugin does not look for calls ---
     {"CallLinesOutsideCallSections",
      "CLEAR_PED_TASKS(ped)\n[Settings]\nCLEAR_PED_TASKS(ped)\n[MY_CALLS]\nCLEAR_PED_TASKS(ped)\n"
      "CLEAR_PED_TASK(ped)\njust a remark\n",
-     {"1:1: error: this call of CLEAR_PED_TASKS stands before the first section header, which "
-      "is not a call section",
-      "3:1: error: stands in \"[Settings]\", which is not a call section",
-      "5:1: error: stands in \"[MY_CALLS]\", which is not a call section: the plugin runs call "
-      "lines only under [HASH_LOOP] and [HASH_ONCE_B1] to [HASH_ONCE_A10]",
-      "6:1: warning: the plugin skips this line: it has no \"=\", so it is no catalogue entry, "
-      "and it stands in \"[MY_CALLS]\""}},
+     {"1:1: error: this call of CLEAR_PED_TASKS stands before the first section header: the "
+      "plugin skips it; move it under [HASH_LOOP] or a once header\n",
+      "3:1: error: stands in \"[Settings]\": the plugin skips it",
+      "5:1: error: stands in \"[MY_CALLS]\": the plugin skips it; move it under [HASH_LOOP] or a "
+      "once header\n    the plugin runs call lines only under [HASH_LOOP] and [HASH_ONCE_B1] "
+      "to [HASH_ONCE_A10]$",
+      "6:1: warning: this line is neither a call nor a catalogue entry here: the plugin skips "
+      "it\n    it stands in \"[MY_CALLS]\", which is no call section"}},
     {"CatalogueEntryInACallSectionIsAlsoACall",
      "[HASH_LOOP]\n CEIL(float value)=0x11E019C8F43ACC8A\n",
-     {"2:2: note: this catalogue entry stands in [HASH_LOOP], so the plugin also reads it as a "
-      "call of CEIL with the arguments (float value)",
-      "2:7: error: argument 1 \"float value\" of CEIL cannot be converted for \"float value\" "
-      "(\"invalid stof argument\")"}},
+     {"2:2: note: the plugin also runs this catalogue entry as a call of CEIL, as it stands in "
+      "[HASH_LOOP]; move it under another header\n    it reads the arguments (float value)",
+      "2:7: error: argument 1 \"float value\" of CEIL is not a number"}},
 
     // --- Settings ---
     {"LowerCaseSettingsHeader",
      "[settings]\nmodactivatekey=F9\n",
-     {"1:1: warning: \"[settings]\" is not the settings header: letter case matters, write "
-      "[Settings]; the plugin ignores the settings under this one",
-      "2:1: warning: modactivatekey is not in a [Settings] section (it stands in "
-      "\"[settings]\"): the plugin ignores it"}},
+     {"1:1: warning: \"[settings]\" is not the settings header: the plugin ignores the settings "
+      "under it; write [Settings]\n",
+      "2:1: warning: modactivatekey stands outside [Settings]: the plugin ignores it; put it "
+      "under the [Settings] header\n    it stands in \"[settings]\""}},
     {"IndentedSettingsHeader",
      "  [Settings]\ndefaultenabled=true\n",
-     {"1:3: warning: this [Settings] header is indented",
-      "2:1: warning: defaultenabled is not in a [Settings] section (it stands in "
-      "\"[Settings]\")"}},
+     {"1:3: warning: this [Settings] header is indented: the plugin ignores the settings under "
+      "it; remove the blanks before it\n",
+      "2:1: warning: defaultenabled stands outside [Settings]"}},
     {"IndentedHeaderInsideSettings",
      "[Settings]\n  [MINE]\nmodactivatekey=F8\n",
-     {"2:3: note: this header is indented, so the plugin's settings pass does not see it"}},
+     {"2:3: note: this header is indented: the plugin reads the lines below it as [Settings] "
+      "lines\n"}},
     {"SettingUnderTheLoopHeader",
      "[HASH_LOOP]\nmodactivatekey=F9\n",
-     {"2:1: warning: modactivatekey is not in a [Settings] section (it stands in "
-      "\"[HASH_LOOP]\")"}},
+     {"2:1: warning: modactivatekey stands outside [Settings]: the plugin ignores it; put it "
+      "under the [Settings] header\n    it stands in \"[HASH_LOOP]\""}},
     {"HeaderContainingSettings",
      "[HASH_LOOP] [Settings]\nmodactivatekey=F9\n",
-     {"1:1: note: the plugin takes this line as a [Settings] header because it contains "
-      "\"[Settings]\"",
-      "1:1: warning: \"[HASH_LOOP] [Settings]\" does not select the loop list"}},
+     {"1:1: note: the plugin takes this line as a [Settings] header, as it contains "
+      "\"[Settings]\"$",
+      "1:1: warning: \"[HASH_LOOP] [Settings]\" is not the loop header"}},
     {"UnusableKeyNames",
      "[Settings]\nmodactivatekey=f9\nmodactivatekey=F13\nmodactivatekey=Space\n"
      "modactivatekey=;F9\nmodactivatekey=F 7\n",
-     {"2:16: warning: \"f9\" is not a key name the plugin knows, so the on/off key is F5; "
-      "function keys are written with a capital F: F9",
-      "2:1: warning: modactivatekey is set again at line 3; the last one wins, so this line has "
-      "no effect",
-      "3:16: warning: \"F13\" is not a key name the plugin knows, so the on/off key is F5; the "
-      "function keys are F1 to F12",
+     {"2:16: warning: \"f9\" is no key name: the plugin uses F5 instead; write F9\n    function "
+      "keys are written with a capital F$",
+      "2:1: warning: modactivatekey is set again at line 3: the plugin ignores this line; keep "
+      "one of them\n",
+      "3:16: warning: \"F13\" is no key name: the plugin uses F5 instead; write F1 to F12\n",
       "3:1: warning: set again at line 4",
-      "4:16: warning: \"Space\" is not a key name the plugin knows, so the on/off key is F5; use "
-      "F1 to F12 (with a capital F), one letter or one digit",
+      "4:16: warning: \"Space\" is no key name: the plugin uses F5 instead; write F1 to F12, one "
+      "letter or one digit\n",
       "4:1: warning: set again at line 5",
-      "5:16: warning: the \";\" starts a remark, so the key name is empty and the on/off key is "
-      "F5",
+      "5:16: warning: the \";\" starts a remark, so the key name is empty: the plugin uses F5; "
+      "write the key before the \";\"$",
       "5:1: warning: set again at line 6"}},
     {"LetterKeyNamesTheAssumedLayout",
      "[Settings]\nmodactivatekey = k\n",
-     {"2:18: note: a letter key is looked up in the keyboard layout of the machine the game runs "
-      "on; with a US layout, \"k\" is the K key (0x4B), which this check assumes"}},
+     {"2:18: note: \"k\" is the K key on a US layout, which this check assumes\n    a letter key "
+      "is looked up in the keyboard layout of the machine the game runs on$"}},
     {"DefaultEnabledValues",
      "[Settings]\ndefaultenabled=1\ndefaultenabled=yes\ndefaultenabled=no\ndefaultenabled=treu\n"
      "defaultenabled=\ndefaultenabled= True \n",
-     {"2:16: warning: \"1\" means off: only \"true\" (in any letter case) starts the plugin "
-      "switched on; write true",
-      "2:1: warning: defaultenabled is set again at line 3", "3:16: warning: \"yes\" means off",
+     {"2:16: warning: \"1\" is not true: the plugin starts switched off; write true\n    only "
+      "\"true\", in any letter case, starts the plugin switched on$",
+      "2:1: warning: defaultenabled is set again at line 3",
+      "3:16: warning: \"yes\" is not true: the plugin starts switched off; write true\n",
       "3:1: warning: set again at line 4",
-      "4:16: note: \"no\" means off, as every value but \"true\" does",
+      "4:16: note: \"no\" means off, as every value but \"true\" does$",
       "4:1: warning: set again at line 5",
-      "5:16: warning: \"treu\" means off: only \"true\" (in any letter case) starts the plugin "
-      "switched on; write true or false",
-      "5:1: warning: set again at line 6", "6:1: warning: an empty value means off",
+      "5:16: warning: \"treu\" is not true: the plugin starts switched off; write true or false\n",
+      "5:1: warning: set again at line 6",
+      "6:1: warning: an empty value is not true: the plugin starts switched off; write true or "
+      "false\n",
       "6:1: warning: set again at line 7"}},
     {"UnknownSettings",
      "[Settings]\nModActivateKey=F6\ndefault_enabled=true\ncolour=red\n=F5\nmodactivatekey F9\n"
      "; remark line\n CEIL(float value)=0x11E019C8F43ACC8A\nReload_On_Save=true\n",
-     {"2:1: warning: unknown setting \"ModActivateKey\": the plugin knows only modactivatekey, "
-      "defaultenabled, writelog, shownotices and reloadonsave and skips this line; keys are "
-      "lower case, in one word: did you mean modactivatekey?",
-      "3:1: warning: did you mean defaultenabled?",
-      "4:1: warning: unknown setting \"colour\": the plugin knows only modactivatekey, "
-      "defaultenabled, writelog, shownotices and reloadonsave and skips this line",
-      "5:1: warning: this line has no key before \"=\"",
-      "6:1: warning: this line of [Settings] has no \"=\": the plugin skips it",
-      "9:1: warning: did you mean reloadonsave?"}},
+     {"2:1: warning: unknown setting \"ModActivateKey\": the plugin skips this line; write "
+      "modactivatekey\n    the plugin knows only modactivatekey, defaultenabled, writelog, "
+      "shownotices and reloadonsave, each in lower case and one word$",
+      "3:1: warning: unknown setting \"default_enabled\": the plugin skips this line; write "
+      "defaultenabled\n",
+      "4:1: warning: unknown setting \"colour\": the plugin skips this line\n",
+      "5:1: warning: this line has no key before \"=\": the plugin skips it; write key=value, "
+      "such as modactivatekey=F5$",
+      "6:1: warning: this line of [Settings] has no \"=\": the plugin skips it; write key=value",
+      "9:1: warning: unknown setting \"Reload_On_Save\": the plugin skips this line; write "
+      "reloadonsave\n"}},
 
     // --- The file's bytes ---
     {"ByteOrderMarkHidesTheFirstHeader",
      "\xEF\xBB\xBF[Settings]\nmodactivatekey=F9\n",
-     {"1:1: warning: the file begins with a UTF-8 byte-order mark, which the plugin does not "
-      "skip: it reads those three bytes as the start of line 1, so \"[Settings]\" there is no "
-      "header to it",
-      "2:1: warning: modactivatekey is not in a [Settings] section (it stands before the first "
-      "section header)"}},
+     {"1:1: warning: the file is saved as \"UTF-8 with BOM\": the plugin misses the "
+      "\"[Settings]\" header on line 1; save it as UTF-8\n    Notepad's \"UTF-8 with BOM\" "
+      "writes three invisible bytes before line 1",
+      "2:1: warning: modactivatekey stands outside [Settings]: the plugin ignores it; put it "
+      "under the [Settings] header\n    it stands before the first section header"}},
+    {"ByteOrderMarkBeforeAnyOtherLine",
+     "\xEF\xBB\xBF; my settings\n[Settings]\nmodactivatekey=F9\n",
+     {"1:1: warning: the file is saved as \"UTF-8 with BOM\": the plugin reads three invisible "
+      "bytes at the start of line 1; save it as UTF-8\n"}},
     {"LoneCarriageReturnJoinsLines",
      "[HASH_LOOP]\rCLEAR_PED_TASKS(ped)\n",
-     {"1:12: warning: a carriage return without a line feed after it",
-      "1:1: warning: does not select the loop list"}},
+     {"1:12: warning: a line ends here in a carriage return alone: the plugin joins it with the "
+      "next; save the file with Windows line ends\n",
+      "1:1: warning: is not the loop header"}},
 
     // --- The catalogue ---
     {"UnreadableHashes",
      "[MINE]\n FOO(int a)=zz\n BAR(int a)=0x11112222333344445\n[HASH_LOOP]\nFOO(1)\n",
-     {"2:13: warning: the hash \"zz\" of FOO does not begin with a hexadecimal number: the "
-      "plugin skips this catalogue entry",
-      "3:13: warning: the hash \"0x11112222333344445\" of BAR is longer than 64 bits",
+     {"2:13: warning: the hash \"zz\" of FOO is no hexadecimal number: the plugin skips this "
+      "entry; write 0x and up to 16 digits$",
+      "3:13: warning: the hash \"0x11112222333344445\" of BAR has more than 16 hexadecimal "
+      "digits: the plugin skips this entry",
       "5:1: error: unknown native \"FOO\"",
       "2:2: note: FOO is declared here, but its hash "
-      "cannot be read"}},
+      "cannot be read$"}},
     {"TabInsideADeclaration",
      "[MINE]\n BAR(float\tvalue, int\tcount)=0x1234\n",
-     {"2:6: warning: a tab separates the type from the name in \"float\\tvalue\": the plugin "
-      "ends the type word at a space only, so it reads this parameter as an int"}},
+     {"2:6: warning: a tab follows the type in \"float\\tvalue\": the plugin reads this "
+      "parameter as an int; put a space there\n    the plugin ends the type word at a space "
+      "only$"}},
     {"EntryWithoutParameterList",
      "[MINE]\n CEIL=0x11E019C8F43ACC8A\nname=value\n",
-     {"2:2: warning: this looks like a catalogue entry but has no parameter list"}},
+     {"2:2: warning: this catalogue entry has no parameter list: the plugin skips it; write "
+      "CEIL()=0x11E019C8F43ACC8A\n"}},
 };
 INSTANTIATE_TEST_SUITE_P(Checker, Fixtures, ::testing::ValuesIn(cases),
                          [](const auto& param) { return std::string(param.param.name); });
@@ -447,20 +558,20 @@ TEST(Checker, RedefinitionSaysWhichEntryWins) {
       "[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n");
   expectDiagnostics(
       report,
-      {"3:2: warning: CLEAR_PED_TASKS is defined again (before at line 2); the last entry wins, "
-       "so calls to CLEAR_PED_TASKS use this line's hash 0x1",
+      {"3:2: warning: CLEAR_PED_TASKS is defined again (first at line 2): the plugin uses this "
+       "line's hash 0x1; keep one entry\n    the last entry for a name wins$",
        "2:2: note: the earlier entry for CLEAR_PED_TASKS is here",
-       "4:2: warning: the last entry wins, so calls to CLEAR_PED_TASKS use this line's "
-       "parameters (Ped ped, int x)",
+       "4:2: warning: CLEAR_PED_TASKS is defined again (first at line 3): the plugin uses this "
+       "line's parameters (Ped ped, int x); keep one entry\n",
        "3:2: note: the earlier entry for CLEAR_PED_TASKS is here",
        "5:2: note: CLEAR_PED_TASKS is listed again with the same hash and parameter kinds",
-       "6:17: warning: the hash 0x1 is also defined for CLEAR_PED_TASKS at line 5; the plugin "
-       "keeps one parameter list per hash, the last, so calls to CLEAR_PED_TASKS now take "
-       "(float f) from this line",
+       "6:17: warning: the hash 0x1 is also CLEAR_PED_TASKS's (line 5): its calls now take "
+       "(float f); give each native its own hash\n    the plugin keeps one parameter list per "
+       "hash, the last$",
        "5:2: note: the earlier entry for hash 0x1 is here",
        // The call goes to hash 0x1, whose parameter list is now the last one's (float f).
-       "9:17: error: argument 1 \"ped\" of CLEAR_PED_TASKS cannot be converted for \"float f\" "
-       "(\"invalid stof argument\")"});
+       "9:17: error: argument 1 \"ped\" of CLEAR_PED_TASKS is not a number: [HASH_LOOP] stops "
+       "here; write a number such as 1.5\n    \"float f\" takes a number"});
 }
 
 TEST(Checker, Utf16FileGivesOneClearError) {
@@ -470,7 +581,9 @@ TEST(Checker, Utf16FileGivesOneClearError) {
     utf16 += '\0';
   }
   sim::resetHost();
-  expectDiagnostics(checkText(utf16), {"1:1: error: the file is saved as UTF-16"});
+  expectDiagnostics(checkText(utf16),
+                    {"1:1: error: the file is saved as Unicode (UTF-16): the plugin finds nothing "
+                     "in it; save it as UTF-8 or ANSI\n"});
 }
 
 TEST(Checker, OutArgumentsBeyondThePluginsCellsStopTheCall) {
@@ -489,8 +602,9 @@ TEST(Checker, OutArgumentsBeyondThePluginsCellsStopTheCall) {
     } else {
       const auto column = std::to_string(6 + 3 * maxOutCells);
       expectDiagnostics(report, {"2:" + column + ": error: argument " + std::to_string(count) +
-                                 " \"&\" of MANY cannot be converted (\"more & arguments in one "
-                                 "call than the plugin has cells\"): the call is never made"});
+                                 " \"&\" of MANY is one & too many: [HASH_LOOP] stops here; give "
+                                 "one call at most 32 & arguments\n    \"int* p32\" comes after "
+                                 "the 32 & arguments one call may have;"});
     }
   }
 }
@@ -516,24 +630,27 @@ TEST(Checker, CountOfPlacesBeyondWhatAPlaceHoldsIsWarnedAbout) {
       " LOOKALIKE(Ped ped, Any* sizeAndVehs)=0x4444\n");
   expectDiagnostics(
       report,
-      {"3:30: warning: argument 2 \"&128\" of GET_PED_NEARBY_VEHICLES: \"Any* sizeAndVehs\" "
-       "holds the number of places the native fills after it, and 128 places need 1032 bytes, "
-       "more than the 1024 of the place the plugin gives; the plugin makes the call as written, "
-       "and the native writes past its place, which can end the game; write &127 or less$",
-       "4:26: warning: argument 2 \"&1100\" of GET_PED_NEARBY_PEDS: \"Any* sizeAndPeds\" holds "
-       "the number of places the native fills after it, and 1100 places need 8808 bytes",
-       "5:30: warning: argument 2 \"&-1\" of GET_PED_NEARBY_VEHICLES: \"Any* sizeAndVehs\" holds "
-       "the number of places the native fills after it, and 4294967295 places need 34359738368 "
-       "bytes",
-       "9:30: error: argument 2 \"&many\" of GET_PED_NEARBY_VEHICLES cannot be converted"});
+      {"3:30: warning: argument 2 \"&128\" of GET_PED_NEARBY_VEHICLES asks for more entries than "
+       "its place holds: the call can crash the game; write &127 or less\n    \"Any* "
+       "sizeAndVehs\" holds how many 8-byte entries the native writes after it: 128 need 1032 "
+       "bytes, and the place the plugin gives holds 1024; the plugin makes the call as written$",
+       "4:26: warning: argument 2 \"&1100\" of GET_PED_NEARBY_PEDS asks for more entries than its "
+       "place holds: the call can crash the game; write &127 or less\n    \"Any* sizeAndPeds\" "
+       "holds how many 8-byte entries the native writes after it: 1100 need 8808 bytes",
+       "5:30: warning: argument 2 \"&-1\" of GET_PED_NEARBY_VEHICLES asks for more entries than "
+       "its place holds: the call can crash the game; write &127 or less\n    \"Any* "
+       "sizeAndVehs\" holds how many 8-byte entries the native writes after it: 4294967295 need "
+       "34359738368 bytes",
+       "9:30: error: argument 2 \"&many\" of GET_PED_NEARBY_VEHICLES has neither ped, player, "
+       "vehicle nor a number after &"});
 }
 
 TEST(Checker, HashReusedAfterItsNameMovedOnIsHarmless) {
   sim::resetHost();
   expectDiagnostics(
       checkText("[A]\n X(int a)=0x5\n X(int a)=0x6\n Y(float f)=0x5\n"),
-      {"3:2: warning: X is defined again (before at line 2); the last entry wins, so calls to X "
-       "use this line's hash 0x6$",
+      {"3:2: warning: X is defined again (first at line 2): the plugin uses this line's hash 0x6; "
+       "keep one entry\n",
        "2:2: note: the earlier entry for X is here$"});
 }
 
@@ -541,16 +658,19 @@ TEST(Checker, CallLineInACatalogueSectionIsReported) {
   sim::resetHost();
   const auto report = checkText(std::string(catalogue) + "INVALIDATE_IDLE_CAM()\n");
   expectDiagnostics(report, {"14:1: error: this call of INVALIDATE_IDLE_CAM stands in "
-                             "\"[FIXTURE_CATALOGUE]\", which is not a call section"});
+                             "\"[FIXTURE_CATALOGUE]\": the plugin skips it; move it under "
+                             "[HASH_LOOP] or a once header\n"});
 }
 
 TEST(Checker, FileWithoutCatalogue) {
   sim::resetHost();
   const auto report = checkText("[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n");
-  expectDiagnostics(report, {"0:0: warning: the file has no catalogue entries",
+  expectDiagnostics(report, {"0:0: warning: the file has no catalogue: the plugin knows no native "
+                             "and runs no call; copy the catalogue of the default file\n",
                              "2:1: error: unknown native \"CLEAR_PED_TASKS\": the plugin skips "
-                             "this line (the file has no catalogue entries)"});
-  expectDiagnostics(checkText(""), {"0:0: warning: the file has no catalogue entries"});
+                             "this line\n    the file has no catalogue entries, so no name is "
+                             "known"});
+  expectDiagnostics(checkText(""), {"0:0: warning: the file has no catalogue:"});
 }
 
 // A layout with no key for the letter (the simulated host's, made so) gives the code 0xFF, which
@@ -559,9 +679,8 @@ TEST(Checker, LetterWithoutAKeyInTheLayoutIsAWarning) {
   sim::resetHost();
   sim::controls().usLayout = false;
   const auto report = checkText("[Settings]\nmodactivatekey = k\n" + std::string(catalogue));
-  expectDiagnostics(report, {"2:18: warning: \"k\" has no key in a US layout, so the on/off key "
-                             "is 0xFF, which no key reports: the plugin can never be switched on; "
-                             "use F1 to F12 or a digit"});
+  expectDiagnostics(report, {"2:18: warning: \"k\" has no key in a US layout: the plugin can "
+                             "never be switched on; write F1 to F12 or a digit\n"});
   EXPECT_EQ(report.summary.keyCode, 0xFFu);
   EXPECT_EQ(exitStatus(report), 1);
   // The look-up went through the host's layout, not a table of the checker's own.
@@ -593,8 +712,8 @@ TEST(Checker, SummaryIsWhatThePluginLoads) {
   EXPECT_EQ(exitStatus(report), 2);
   const auto text = formatText("Corvantide.ini", report);
   EXPECT_NE(text.find("Corvantide.ini: 2 errors, 0 warnings, 1 note (23 lines; 11 natives; "
-                      "calls that will run: loop 1, A10 1; set aside: loop 1; on/off key K (0x4B "
-                      "on a US layout); starts on)\n"),
+                      "calls that will run: loop 1, A10 1; set aside: loop 1; on/off key K (on "
+                      "a US layout); starts on)\n"),
             std::string::npos)
       << text;
 }
@@ -629,15 +748,16 @@ TEST(Checker, DefaultFileIsCleanAndLoadsAsThePluginLoadsIt) {
 
 TEST(Checker, JsonEscapesEveryMessage) {
   Report report;
-  report.diagnostics.push_back(
-      {Severity::warning, 3, 7, std::string("q\" b\\ t\t n\n c\x1b e\xC3\xA9 bad\xFF\xC3 end")});
+  report.diagnostics.push_back({Severity::warning, 3, 7,
+                                std::string("q\" b\\ t\t n\n c\x1b e\xC3\xA9 bad\xFF\xC3 end"),
+                                std::string("d\"\t\x1b")});
   report.summary.warnings = 1;
   const auto json = formatJson("dir\\Corvantide.ini", report);
   const auto first = json.substr(0, json.find('\n'));
   EXPECT_EQ(first,
             "{\"kind\":\"diagnostic\",\"file\":\"dir\\\\Corvantide.ini\",\"line\":3,\"column\":7,"
             "\"severity\":\"warning\",\"message\":\"q\\\" b\\\\ t\\u0009 n\\u000A c\\u001B "
-            "e\xC3\xA9 bad\\u00FF\\u00C3 end\"}");
+            "e\xC3\xA9 bad\\u00FF\\u00C3 end\",\"detail\":\"d\\\"\\u0009\\u001B\"}");
   EXPECT_NE(json.find("{\"kind\":\"summary\",\"file\":\"dir\\\\Corvantide.ini\",\"errors\":0,"
                       "\"warnings\":1,"),
             std::string::npos)
@@ -699,7 +819,7 @@ TEST(Checker, SuggestionsStopAfterTheirBudgetButErrorsGoOn) {
   ASSERT_EQ(report.diagnostics.size(), 603u);
   EXPECT_EQ(render(report.diagnostics.back()),
             "0:0: note: the closest catalogue names are suggested for the first 300 different "
-            "unknown names only; later ones are reported without suggestions");
+            "unknown names only\n    later ones are reported without suggestions");
   const auto messageAt = [&](std::size_t line) {
     for (const auto& d : report.diagnostics)
       if (d.line == line) return d.message;

@@ -164,7 +164,7 @@ int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out
   } else {
     Summary summary;
     summary.errors = 1;
-    sink.diagnostic({Severity::error, 0, 0, input.problem});
+    sink.diagnostic({Severity::error, 0, 0, input.problem, {}});
     sink.summary(summary);
   }
   if (!sink.finish()) {
