@@ -12,6 +12,7 @@
 
 #include "config/default_file.h"
 #include "exec/out_arguments.h"
+#include "tests/support/player_words.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/check/suggestions.h"
 
@@ -90,6 +91,10 @@ TEST_P(Fixtures, GiveExactlyTheExpectedDiagnostics) {
   const auto report =
       checkText(std::string(c.file) + std::string(catalogue) + std::string(pointerCatalogue));
   expectDiagnostics(report, c.expected);
+  // In the file's words, in either form of the report: no library names, no key codes.
+  EXPECT_EQ(test::implementationWordsIn(formatText("Corvantide.ini", report) +
+                                        formatJson("Corvantide.ini", report)),
+            std::vector<std::string>{});
 }
 
 const Case cases[] = {
