@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,15 +96,12 @@ std::optional<CallAsArgument> callAsArgument(std::string_view argumentText);
 // as its parameters, and nothing else in it is a call.
 std::optional<std::string> forumLineFix(std::string_view trimmedLine);
 
-// Whether the words of unknownNativeMessage give the fix themselves (an empty name, a hash, a
-// namespace prefix or another letter case of a known name, an empty catalogue): suggestions of
-// near names are then not wanted.
-bool unknownNativeHasFix(std::string_view name);
-// A call line whose name the catalogue does not hold (the trimmed line and its reading).
-// `nearest` are catalogue names near it, the best first, said when the words have no fix of
-// their own.
+// A call line whose name the catalogue does not hold (the trimmed line and its reading). When
+// the words have no fix of their own (another letter case of a known name, a namespace prefix
+// before one, a hash in place of a name, an empty name or an empty catalogue), `nearest` is asked
+// for catalogue names near it, the best first, and they are offered.
 Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
-                             const std::vector<std::string>& nearest = {});
+                             const std::function<std::vector<std::string>()>& nearest = nullptr);
 // "; did you mean A, B or C?" for the options, or nothing for none.
 std::string didYouMean(const std::vector<std::string>& options);
 
@@ -149,9 +147,9 @@ std::string stopContext(ListId target);
 // A remark line in a call section that the plugin skips (it is no call): the note that says so;
 // nothing for any other line.
 std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const CallLine& line);
-// The text after a call's first ")", which the plugin ignores: the note that says so; nothing
-// when there is none, or when it is the rest of a call written as an argument (whose own
-// message tells).
+// The text after the ")" that ends a call's arguments (`line`, read from `trimmedLine`), which
+// the plugin ignores: the note that says so; nothing when there is none, or when it is the rest
+// of a call written as an argument (whose own message tells).
 std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const CallLine& line);
 
 // --- Report lines ---

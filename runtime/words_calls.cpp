@@ -47,12 +47,17 @@ std::string_view contextWord(std::string_view name) {
   return {};
 }
 
-// A catalogue name that differs from `name` only in letter case.
+// The catalogue name that `name` is in capitals, when the line wrote it in another letter case.
+// (Native names are written in capitals; a name of other letters gets the nearest names of the
+// checker instead. One look-up, where a search of the whole catalogue for every unknown name of a
+// file would cost seconds on a file of many.)
 std::optional<std::string_view> otherLetterCase(std::string_view name) {
-  const auto lower = lowerCased(name);
-  for (const auto& [known, hash] : names)
-    if (known.size() == name.size() && equalsLowerCased(known, lower)) return known;
-  return std::nullopt;
+  std::string upper(name);
+  for (auto& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == name) return std::nullopt;
+  const auto found = names.find(upper);
+  return found == names.end() ? std::nullopt : std::optional<std::string_view>(found->first);
 }
 
 // The namespace prefix of `name` ("PLAYER::") when the name after it is a catalogue name.
@@ -169,11 +174,6 @@ std::optional<std::string> forumLineFix(std::string_view line) {
 
 // --- Names ---
 
-bool unknownNativeHasFix(std::string_view name) {
-  return name.empty() || names.empty() || name.starts_with("0x") || name.starts_with("0X") ||
-         !knownAfterNamespace(name).empty() || otherLetterCase(name).has_value();
-}
-
 std::string didYouMean(const std::vector<std::string>& options) {
   if (options.empty()) return "";
   std::string out = "; did you mean ";
@@ -185,7 +185,7 @@ std::string didYouMean(const std::vector<std::string>& options) {
 }
 
 Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
-                             const std::vector<std::string>& nearest) {
+                             const std::function<std::vector<std::string>()>& nearest) {
   const auto name = line.name;
   if (name.empty())
     return {Level::error,
@@ -215,7 +215,7 @@ Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
   if (const auto known = otherLetterCase(name))
     return {Level::error, name, skips + "; write " + escaped(*known),
             "native names are case-sensitive"};
-  return {Level::error, name, skips + didYouMean(nearest), {}};
+  return {Level::error, name, skips + (nearest ? didYouMean(nearest()) : std::string()), {}};
 }
 
 Wording missingParenthesesMessage(std::string_view trimmedLine,
@@ -425,11 +425,14 @@ std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const Cal
 }
 
 std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const CallLine& line) {
-  const auto open = trimmedLine.find('(');
-  const auto close = trimmedLine.find(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+  // Where the reader ended the arguments: the ")" right after them, unless they run to the end
+  // of the line (a ")" before the "(").
+  if (line.kind != CallLineKind::call || line.argumentText.data() < trimmedLine.data())
     return std::nullopt;
-  const auto rest = trimBlanks(trimmedLine.substr(close + 1));
+  const auto end = static_cast<std::size_t>(line.argumentText.data() - trimmedLine.data()) +
+                   line.argumentText.size();
+  if (end >= trimmedLine.size()) return std::nullopt;
+  const auto rest = trimBlanks(trimmedLine.substr(end + 1));
   if (rest.empty() || callAsArgument(line.argumentText)) return std::nullopt;
   const auto reads = ": the plugin reads a call line only up to its first \")\"";
   if (rest.starts_with(';')) {

@@ -47,10 +47,9 @@ struct Argument {
 
 void checkUnknownName(Check& check, const WalkedLine& walked) {
   const auto& call = walked.call;
-  std::vector<std::string> nearest;
-  if (!unknownNativeHasFix(call.name)) nearest = check.suggester.suggest(call.name);
-  addWording(check, walked.number, walked.line,
-             unknownNativeMessage(walked.trimmed, call, nearest));
+  addWording(check, walked.number, walked.line, unknownNativeMessage(walked.trimmed, call, [&] {
+               return check.suggester.suggest(call.name);
+             }));
   if (const auto bad = check.badHashLine.find(call.name); bad != check.badHashLine.end())
     check.diagnostics.noteAt(bad->second.first, bad->second.second,
                              {tools::escaped(call.name) + " is declared here, but its hash "
@@ -210,7 +209,10 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   const auto& callLine = walked.call;
   const auto signature = signatures.find(callLine.hash);
   if (signature == signatures.end()) return;  // every entry gives both; kept for safety
-  const auto declared = declaredParams(check, callLine.hash);
+  // The parameter text of the entry the plugin keeps for the hash, as it stands in the file.
+  std::string_view declared;
+  if (const auto found = check.lastByHash.find(callLine.hash); found != check.lastByHash.end())
+    declared = trimBlanks(found->second.paramText);
   if (prepared.skipped)
     return addWording(check, walked.number, walked.line,
                       argumentCountMessage(walked.trimmed, callLine, signature->second, declared));
