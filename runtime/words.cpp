@@ -78,8 +78,11 @@ std::optional<Wording> keyNameMessage(std::string_view line, std::string_view va
   std::string fix = "write F1 to F12, one letter or one digit";
   std::string detail =
       "the plugin knows the keys F1 to F12 (with a capital F), the letters and the digits";
-  if (fNumber && compact[0] == 'f' && resolveKeyName("F" + compact.substr(1)).code) {
-    fix = "write F" + compact.substr(1);
+  std::string capital = compact;  // "f9" as "F9"
+  if (!capital.empty()) capital[0] = 'F';
+  if (fNumber && compact[0] == 'f' && resolveKeyName(capital).code) {
+    fix = "write ";
+    fix += capital;
     detail = "function keys are written with a capital F";
   } else if (fNumber && (compact[0] == 'F' || compact[0] == 'f')) {
     fix = "write F1 to F12";

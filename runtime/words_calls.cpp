@@ -399,7 +399,9 @@ Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
 
 OutFormWords outFormWords(std::string_view arg, Pointee pointee) {
   if (pointee == Pointee::handle && !arg.empty() && !isOutArgumentText(arg)) {
-    const auto withValue = "&" + std::string(arg);
+    // Built a part at a time: MinGW's g++ warns falsely about "&" + std::string.
+    std::string withValue(1, '&');
+    withValue += arg;
     if (const auto converted = convertOutArgument(withValue, pointee); !converted.error) {
       const auto lower = lowerCased(arg);
       const auto holding = lower == "ped"      ? std::string("your character")
