@@ -39,6 +39,7 @@ struct DecimalPrefix {
   bool digits = false;
   bool negative = false;
   std::uint64_t magnitude = 0;
+  std::size_t end = 0;  // the first character not read
 };
 inline DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limit) {
   DecimalPrefix result;
@@ -50,6 +51,7 @@ inline DecimalPrefix readDecimalPrefix(std::string_view text, std::uint64_t limi
     if (result.magnitude <= limit)
       result.magnitude = result.magnitude * 10 + static_cast<unsigned>(text[i] - '0');
   }
+  result.end = i;
   return result;
 }
 
@@ -251,6 +253,10 @@ NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text) {
 }
 NumberRead<std::uint32_t> readHexLiteral(std::string_view text) {
   return readHexLiteralInline(text);
+}
+std::size_t decimalReadLength(std::string_view text) {
+  const auto prefix = readDecimalPrefix(text, 0);
+  return prefix.digits ? prefix.end : 0;
 }
 NumberRead<float> readFloat(std::string_view text) { return readFloatInline(text); }
 std::uint32_t nameHash(std::string_view text) { return nameHashInline(text); }

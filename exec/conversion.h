@@ -39,6 +39,9 @@ NumberRead<std::int32_t> readSignedDecimal(std::string_view text);
 NumberRead<std::uint32_t> readUnsignedDecimal(std::string_view text);
 // Hexadecimal literal: "0x"/"0X", one or more hex digits, the rest ignored; at most 0xFFFFFFFF.
 NumberRead<std::uint32_t> readHexLiteral(std::string_view text);
+// How many characters of `text` the decimal readings (signed and unsigned) take: white space, a
+// sign and digits. What follows them is ignored.
+std::size_t decimalReadLength(std::string_view text);
 // Floating point: decimal, hex float, inf/infinity, nan(...), to the nearest float; out of range
 // when too large or when a non-zero value would become zero (subnormals are accepted).
 NumberRead<float> readFloat(std::string_view text);

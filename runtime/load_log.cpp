@@ -34,11 +34,6 @@ const char* reasonWords(LoadReason reason) {
 
 const char* onOff(bool value) { return value ? "true" : "false"; }
 
-std::string keyDescription() {
-  const auto code = settings.modActivateKey;
-  return keyLabel(code).append(" (").append(hexText(code)).append(")");
-}
-
 std::string callCounts(bool setAside) {
   std::array<std::size_t, callListCount> counts{};
   for (std::size_t index = 0; index < callListCount; ++index)
@@ -79,7 +74,7 @@ std::string loadLogText() {
                                            "stay as they were");
       break;
   }
-  out += "settings: modactivatekey " + keyDescription() +
+  out += "settings: modactivatekey " + keyLabel(settings.modActivateKey) +
          (r.keyNameGiven ? " (written \"" + r.keyName + "\")" : std::string(" (not written)")) +
          ", defaultenabled " + onOff(settings.defaultEnabled) + ", writelog " +
          onOff(settings.writeLog) + ", shownotices " + onOff(settings.showNotices) +
@@ -96,7 +91,7 @@ std::string loadLogText() {
   if (r.incomplete) out += "memory ran out while this log was made: some lines may be missing\n";
   const std::string cut = "... the log stops here, at its limit of 64 KB\n";
   for (const auto& item : r.items) {
-    auto line = diagnosticLine(file, item.line, item.column, item.level, item.text);
+    auto line = diagnosticLine(file, item.line, item.column, item.level, item.text, item.detail);
     if (item.more > 0) line += repeatsLine(file, item.line, item.column, item.more);
     if (out.size() + line.size() + cut.size() > loadLogLimit) {
       out += cut;

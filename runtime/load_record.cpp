@@ -37,8 +37,8 @@ void addItem(std::string_view fileText, std::size_t slot, SetAside kind, std::si
   if (seen++ >= recordShownPerKind) return;
   Wording wording = words();
   loadRecord.lastKept[slot][static_cast<std::size_t>(kind)] = loadRecord.items.size();
-  loadRecord.items.push_back(
-      {lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level, std::move(wording.text), 0});
+  loadRecord.items.push_back({lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level,
+                              std::move(wording.text), std::move(wording.detail), 0});
 }
 
 // The line of the file text that begins at `lineStart`, without its line end.
@@ -128,25 +128,28 @@ void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view tri
   ++loadRecord.lists[listIndex(list)].setAside;
   recording([&] {
     if (line.kind == CallLineKind::noParentheses) {
-      addItem(fileText_, listIndex(list), SetAside::noCall, lineStart,
-              [&] { return missingParenthesesMessage(trimmedLine); });
+      addItem(fileText_, listIndex(list), SetAside::noCall, lineStart, [&] {
+        // A native's name alone: the words show its parameters.
+        std::optional<std::string_view> declared;
+        if (const auto found = names.find(trimmedLine); found != names.end())
+          declared = declaredParams(fileText_, found->second);
+        return missingParenthesesMessage(trimmedLine, declared);
+      });
       return;
     }
-    const auto at = line.name.empty() ? trimmedLine : line.name;
-    addItem(fileText_, listIndex(list), SetAside::unknownName, lineStart, [&] {
-      return Wording{Level::error, at, unknownNativeMessage(line.name)};
-    });
+    addItem(fileText_, listIndex(list), SetAside::unknownName, lineStart,
+            [&] { return unknownNativeMessage(trimmedLine, line); });
   });
 }
 
 void RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
                                              const SectionHeader& header) {
   recording([&] {
-    auto reason = deadHeaderReason(trimmedLine, header);
-    if (reason.empty()) return;
+    const auto words = deadHeaderWords(trimmedLine, header);
+    if (words.problem.empty()) return;
     ++loadRecord.deadHeaders;
     addItem(fileText_, noList, SetAside::deadHeader, lineStart, [&] {
-      return Wording{Level::warning, trimmedLine, std::move(reason)};
+      return Wording{Level::warning, trimmedLine, deadHeaderMessage(words, std::nullopt), {}};
     });
   });
 }
@@ -169,36 +172,19 @@ void recordPreparedLists(std::string_view fileText) {
         stopped = call.stops;
         const auto lineStart = list[i].lineStart;
         const auto kind = call.skipped ? SetAside::argumentCount : SetAside::unreadable;
-        // Where the words point: the line as the reader read it, with its own rules.
-        const auto parsed = [&] {
-          return parseCallLine(trimBlanks(lineAt(fileText, lineStart)), names);
-        };
-        const auto& args = list[i].args;
-        if (call.skipped) {
-          addItem(fileText, slot, kind, lineStart, [&] {
-            const auto line = parsed();
-            const auto found = signatures.find(call.hash);
-            const auto params = found == signatures.end() ? 0 : found->second.params.size();
-            const bool anyEmpty =
-                std::any_of(args.begin(), args.end(), [](const auto& a) { return a.empty(); });
-            return Wording{Level::error, line.name,
-                           argumentCountMessage(line.name, declaredParams(fileText, call.hash),
-                                                params, args.size(), anyEmpty)};
-          });
-          continue;
-        }
         addItem(fileText, slot, kind, lineStart, [&] {
-          const auto line = parsed();
+          // Where the words point: the line as the reader read it, with its own rules.
+          const auto trimmed = trimBlanks(lineAt(fileText, lineStart));
+          const auto line = parseCallLine(trimmed, names);
+          static const NativeSignature none;
+          const auto found = signatures.find(call.hash);
+          const auto& signature = found == signatures.end() ? none : found->second;
+          const auto declared = declaredParams(fileText, call.hash);
+          if (call.skipped) return argumentCountMessage(trimmed, line, signature, declared);
           const auto position = call.pushCount;
-          const auto arg = pieceAt(line.argumentText, position,
-                                   [](auto text, auto f) { forEachArgument(text, f); });
-          const auto declaration =
-              pieceAt(declaredParams(fileText, call.hash), position,
-                      [](auto text, auto f) { forEachParamDeclaration(text, f); });
-          const std::string_view text = position < args.size() ? args[position] : arg;
-          return Wording{
-              Level::error, arg,
-              conversionMessage(position + 1, text, line.name, declaration, call.error, id)};
+          const auto declaration = pieceAt(
+              declared, position, [](auto text, auto f) { forEachParamDeclaration(text, f); });
+          return conversionMessage(trimmed, line, signature, position, declaration, call.error, id);
         });
       }
     });

@@ -44,6 +44,7 @@ struct RecordItem {
   std::size_t column = 0;
   Level level = Level::error;
   std::string text;
+  std::string detail;    // what explains more, on a line of its own; may be empty
   std::size_t more = 0;  // messages of its kind and list after it that were only counted
 };
 

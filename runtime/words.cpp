@@ -1,3 +1,5 @@
+// The shared words: quoting, the settings, the section headers and the report's lines. The words
+// of call lines are in words_calls.cpp.
 #include "runtime/words.h"
 
 #include <algorithm>
@@ -44,35 +46,51 @@ std::string lowerCased(std::string_view text) {
   return out;
 }
 
+// --- Settings ---
+
 std::optional<Wording> keyNameMessage(std::string_view line, std::string_view value,
                                       const KeyName& key, std::string_view layout) {
   if (value.empty()) {
     const auto afterEquals = trimBlanks(line.substr(line.find('=') + 1));
-    return Wording{Level::warning, afterEquals,
-                   afterEquals.starts_with(';')
-                       ? "the \";\" starts a remark, so the key name is empty and the on/off key "
-                         "is F5"
-                       : "the key name is empty, so the on/off key is F5"};
+    if (afterEquals.starts_with(';'))
+      return Wording{Level::warning,
+                     afterEquals,
+                     "the \";\" starts a remark, so the key name is empty: the plugin uses F5; "
+                     "write the key before the \";\"",
+                     {}};
+    return Wording{Level::warning,
+                   afterEquals,
+                   "the key name is empty: the plugin uses F5; write a key name such as F9",
+                   {}};
   }
   if (key.code && key.usedLayout && *key.code == 0xFF)
     return Wording{Level::warning, value,
                    inQuotes(value) + " has no key in " + std::string(layout) +
-                       ", so the on/off key is 0xFF, which no key reports: the plugin can never "
-                       "be switched on; use F1 to F12 or a digit"};
+                       ": the plugin can never be switched on; write F1 to F12 or a digit",
+                   "a letter is looked up in the keyboard layout of the machine the game runs "
+                   "on, and no key there types this one"};
   if (key.code) return std::nullopt;
-  std::string hint = "use F1 to F12 (with a capital F), one letter or one digit";
   std::string compact;
   for (const char c : value)
     if (!isCSpace(c)) compact.push_back(c);
-  if (compact.size() >= 2 && compact[0] == 'f' &&
-      compact.find_first_not_of("0123456789", 1) == std::string::npos)
-    hint = "function keys are written with a capital F: F" + compact.substr(1);
-  else if (compact.size() >= 2 && compact[0] == 'F' &&
-           compact.find_first_not_of("0123456789", 1) == std::string::npos)
-    hint = "the function keys are F1 to F12, written without leading zeros";
-  return Wording{
-      Level::warning, value,
-      inQuotes(value) + " is not a key name the plugin knows, so the on/off key is F5; " + hint};
+  const bool fNumber =
+      compact.size() >= 2 && compact.find_first_not_of("0123456789", 1) == std::string::npos;
+  std::string fix = "write F1 to F12, one letter or one digit";
+  std::string detail =
+      "the plugin knows the keys F1 to F12 (with a capital F), the letters and the digits";
+  std::string capital = compact;  // "f9" as "F9"
+  if (!capital.empty()) capital[0] = 'F';
+  if (fNumber && compact[0] == 'f' && resolveKeyName(capital).code) {
+    fix = "write ";
+    fix += capital;
+    detail = "function keys are written with a capital F";
+  } else if (fNumber && (compact[0] == 'F' || compact[0] == 'f')) {
+    fix = "write F1 to F12";
+    detail = "the function keys are F1 to F12, with a capital F and no leading zero";
+  }
+  return Wording{Level::warning, value,
+                 inQuotes(value) + " is no key name: the plugin uses F5 instead; " + fix,
+                 std::move(detail)};
 }
 
 std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view line,
@@ -83,9 +101,11 @@ std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view
   if (key != SettingsLineKind::defaultEnabled) {
     const auto name = std::string(switchKeyName(key));
     const bool on = key == SettingsLineKind::writeLog;
-    return Wording{Level::warning, at,
-                   shown + " is neither true nor false, so " + name + " keeps its default (" +
-                       (on ? "true" : "false") + "); write true or false"};
+    return Wording{Level::warning,
+                   at,
+                   shown + " is neither true nor false: " + name + " keeps its default, " +
+                       (on ? "true" : "false") + "; write true or false",
+                   {}};
   }
   const auto lower = lowerCased(value);
   static constexpr std::string_view looksOn[] = {"1",       "yes",    "y", "on",
@@ -95,89 +115,66 @@ std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view
     return std::find(std::begin(words), std::end(words), lower) != std::end(words);
   };
   if (in(looksOff))
-    return Wording{Level::note, at,
-                   inQuotes(value) + " means off, as every value but \"true\" does"};
-  return Wording{
-      Level::warning, at,
-      shown + " means off: only \"true\" (in any letter case) starts the plugin switched on" +
-          (in(looksOn) ? "; write true" : "; write true or false")};
+    return Wording{
+        Level::note, at, inQuotes(value) + " means off, as every value but \"true\" does", {}};
+  return Wording{Level::warning, at,
+                 shown + " is not true: the plugin starts switched off; " +
+                     (in(looksOn) ? "write true" : "write true or false"),
+                 "only \"true\", in any letter case, starts the plugin switched on"};
 }
 
-std::string unknownNativeMessage(std::string_view name) {
-  if (name.empty()) return "no native name before \"(\": the plugin skips this line";
-  return "unknown native " + inQuotes(name) + ": the plugin skips this line";
-}
+// --- Section headers ---
 
-Wording missingParenthesesMessage(std::string_view trimmedLine) {
-  if (trimmedLine.find('(') == std::string_view::npos)
-    return {Level::error, trimmedLine,
-            "missing \"(\": the plugin skips this line; a call is written NAME(arguments)"};
-  return {Level::error, trimmedLine.substr(trimmedLine.size()),
-          "missing \")\": the plugin skips this line"};
-}
-
-std::string argumentCountMessage(std::string_view name, std::string_view declared,
-                                 std::size_t paramCount, std::size_t argCount,
-                                 bool anyEmptyArgument) {
-  const auto shownName = escaped(name);
-  auto message =
-      shownName + " takes " +
-      (paramCount == 0
-           ? std::string("no arguments")
-           : std::to_string(paramCount) + (paramCount == 1 ? " argument" : " arguments") + " (" +
-                 escaped(trimBlanks(declared)) + ")") +
-      " but this line gives " + std::to_string(argCount) + ": the plugin skips this call";
-  if (paramCount == 0 && argCount == 1 && anyEmptyArgument)
-    message += "; write " + shownName + "() with nothing between the parentheses";
-  else if (anyEmptyArgument)
-    message += " (an empty piece between commas counts as an argument)";
-  return message;
-}
-
-std::string runContext(ListId target) {
-  if (target.loop)
-    return "the call is never made, and the calls after it in [HASH_LOOP] are dropped every "
-           "frame";
-  return "the call is never made, and the calls after it in " + listName(target) +
-         " are dropped each time the list runs";
-}
-
-std::string conversionMessage(std::size_t position, std::string_view arg, std::string_view name,
-                              std::string_view declaration, const ConversionError& error,
-                              ListId target) {
-  const auto what = "argument " + std::to_string(position) + " " + inQuotes(arg) + " of " +
-                    escaped(name) + " cannot be converted";
-  if (error.place == ErrorPlace::outTooMany)
-    return what + " (\"" + error.what() + "\"): " + runContext(target);
-  const auto param = declaration.empty() ? std::string("its parameter") : inQuotes(declaration);
-  return what + " for " + param + " (\"" + error.what() + "\"): " + runContext(target);
-}
-
-std::string deadHeaderReason(std::string_view trimmed, const SectionHeader& header) {
+HeaderWords deadHeaderWords(std::string_view trimmed, const SectionHeader& header) {
   const auto afterPrefix = trimmed.substr(std::min(trimmed.size(), std::size_t{11}));
   switch (header.kind) {
     case SectionKind::onceNoButton:
       if (afterPrefix.empty() || afterPrefix.front() == ']')
-        return inQuotes(trimmed) + " has no button letter after \"[HASH_ONCE_\"";
+        return {inQuotes(trimmed) + " has no button letter",
+                "write a button and a level, as in [HASH_ONCE_B1]"};
       if (std::string_view("byxa").find(afterPrefix.front()) != std::string_view::npos)
-        return "the button letter " + inQuotes(afterPrefix.substr(0, 1)) +
-               " must be upper case: write [HASH_ONCE_" +
-               std::string(1, static_cast<char>(afterPrefix.front() - 32)) +
-               escaped(afterPrefix.substr(1));
-      return inQuotes(afterPrefix.substr(0, 1)) +
-             " is no button: the buttons are B, Y, X and A, as in [HASH_ONCE_B1]";
+        return {"the button letter " + inQuotes(afterPrefix.substr(0, 1)) + " is lower case",
+                "write [HASH_ONCE_" +
+                    std::string(1, static_cast<char>(afterPrefix.front() - 'a' + 'A')) +
+                    escaped(afterPrefix.substr(1))};
+      return {inQuotes(afterPrefix.substr(0, 1)) + " is no button",
+              "write B, Y, X or A, as in [HASH_ONCE_B1]"};
     case SectionKind::onceBadLevel:
-      return inQuotes(trimmed) +
-             " has no usable level after its button letter: write a level from 1 to 10, as in "
-             "[HASH_ONCE_" +
-             std::string(1, buttonLetter(header.button)) + "1]";
+      return {inQuotes(trimmed) + " has no level after its button letter",
+              "write a level from 1 to 10, as in [HASH_ONCE_" +
+                  std::string(1, buttonLetter(header.button)) + "1]"};
     case SectionKind::once:
       if (header.level >= 1 && header.level <= maxLevel) return {};
-      return "level " + std::to_string(header.level) + " of " + inQuotes(trimmed) +
-             " is outside 1 to 10, so this section feeds no list";
-    default: return {};
+      return {"level " + std::to_string(header.level) + " of " + inQuotes(trimmed) +
+                  " is outside 1 to 10",
+              "write a level from 1 to 10"};
+    case SectionKind::loop: return {};
+    case SectionKind::none:
+    default: {
+      std::string squeezed;
+      for (const char c : trimmed)
+        if (c != ' ' && c != '\t') squeezed += asciiLower(c);
+      if (squeezed.starts_with("[hash_loop"))
+        return {inQuotes(trimmed) + " is not the loop header",
+                "write [HASH_LOOP], in capitals, alone on its line"};
+      if (squeezed.starts_with("[hash_once"))
+        return {inQuotes(trimmed) + " is not a once header",
+                "write it in capitals, without blanks, as in [HASH_ONCE_B1]"};
+      return {};
+    }
   }
 }
+
+std::string deadHeaderMessage(const HeaderWords& words, std::optional<std::size_t> callLines) {
+  const auto lines = callLines.value_or(0);
+  const auto does =
+      lines == 0   ? std::string("the plugin runs no call under it")
+      : lines == 1 ? std::string("the plugin never runs the call line under it")
+                   : "the plugin never runs the " + withThousands(lines) + " call lines under it";
+  return words.problem + ": " + does + "; " + words.fix;
+}
+
+// --- Report lines ---
 
 std::string withThousands(std::size_t count) {
   auto digits = std::to_string(count);
@@ -186,7 +183,7 @@ std::string withThousands(std::size_t count) {
 }
 
 std::string diagnosticLine(std::string_view fileName, std::size_t line, std::size_t column,
-                           Level level, std::string_view words) {
+                           Level level, std::string_view words, std::string_view detail) {
   auto out = escaped(fileName);
   if (line > 0) {
     out += ':';
@@ -199,6 +196,11 @@ std::string diagnosticLine(std::string_view fileName, std::size_t line, std::siz
   out += ": ";
   out += words;
   out += "\n";
+  if (!detail.empty()) {
+    out += "    ";
+    out += detail;
+    out += "\n";
+  }
   return out;
 }
 

@@ -1,12 +1,21 @@
 #pragma once
-// The words of what the plugin does with a line it cannot use as written. The load log and the
-// checker both say it, with these functions, so a player reads the same sentence in both.
+// The words a player reads about a line the plugin cannot use as written. The load log, the
+// checker and the simulator all say it with these functions, so a player reads the same sentence
+// everywhere. Every message has one first line of about 100 characters that says what is wrong,
+// what the plugin does with the line and what to write instead, in the words of the file (no
+// function names, no key codes where a key's name says it); what explains more goes into its
+// detail, shown on a line of its own.
+//
+// The call-line words (words_calls.cpp) read the catalogue as it stands now: `names` and
+// `signatures`.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "exec/conversion.h"
@@ -20,11 +29,12 @@ enum class Level : std::uint8_t { note, warning, error };
 const char* levelName(Level level);
 
 // One message about one line: its level, the text it points at (a view into the line; its
-// start gives the column) and the words.
+// start gives the column), the first line and the detail (may be empty).
 struct Wording {
   Level level = Level::error;
   std::string_view at;
   std::string text;
+  std::string detail;
 };
 
 // A user's text in double quotes (in single quotes when it holds double quotes and no single
@@ -32,8 +42,10 @@ struct Wording {
 // escape, nor a megabyte of one line.
 std::string inQuotes(std::string_view text);
 
-// A line a reader would take for a remark (";", "#" or "//" first): not worth a message.
+// A line a reader would take for a remark (";", "#" or "//" first).
 bool looksLikeRemark(std::string_view trimmed);
+
+// --- Settings ---
 
 // The modactivatekey line `line` with its value `value`, read as `key` (resolveKeyName): nothing
 // for a usable key name with a key in the keyboard layout, else the warning (the plugin then uses
@@ -48,38 +60,106 @@ std::optional<Wording> keyNameMessage(std::string_view line, std::string_view va
 std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view line,
                                           std::string_view value);
 
-// A call line whose name the catalogue does not hold (an empty name included); the checker adds
-// its suggestions after these words.
-std::string unknownNativeMessage(std::string_view name);
+// --- Section headers ---
 
-// A call line without "(" or ")" (the trimmed line): the text it points at and the words.
-Wording missingParenthesesMessage(std::string_view trimmedLine);
+// What is wrong with a header that selects no list although it looks meant as a call section,
+// and what to write instead; both empty for any other header.
+struct HeaderWords {
+  std::string problem;
+  std::string fix;
+};
+HeaderWords deadHeaderWords(std::string_view trimmedHeader, const SectionHeader& header);
+// The first line for such a header; `callLines`, when counted, is how many call lines stand
+// under it.
+std::string deadHeaderMessage(const HeaderWords& words, std::optional<std::size_t> callLines);
 
-// A call whose number of arguments differs from its native's parameters. `declared` is the
-// parameter text of the native's catalogue entry.
-std::string argumentCountMessage(std::string_view name, std::string_view declared,
-                                 std::size_t paramCount, std::size_t argCount,
-                                 bool anyEmptyArgument);
+// --- Call lines (words_calls.cpp) ---
 
-// What a conversion error costs in the list `target`.
-std::string runContext(ListId target);
+// A native call written as an argument, as lines copied from forums and other tools do:
+// "PLAYER_ID()" in "SET_PLAYER_WANTED_LEVEL(PLAYER_ID(), 0, false)". The plugin ends the
+// arguments at the first ")", so such a piece is "PLAYER_ID(" to it.
+struct CallAsArgument {
+  std::size_t index = 0;   // of the argument, from 0
+  std::string_view piece;  // the argument as the plugin cut it (a view into the line)
+  std::string shown;       // as the player wrote it: "PLAYER_ID()", "GET_VEHICLE_PED_IS_IN(...)"
+  std::string_view word;   // what stands for its result in a call line: "player", "ped",
+                           // "vehicle"; empty for any other native
+};
+// The first argument of `argumentText` (a call line's, as parseCallLine cut it) that is written as
+// a call of a name (a namespace prefix such as "PLAYER::" allowed), if any.
+std::optional<CallAsArgument> callAsArgument(std::string_view argumentText);
 
-// Argument `position` (1-based) `arg` of native `name` cannot be converted for its parameter
-// (`declaration`, e.g. "int hour"; empty: none known). The checker adds its hints after these
-// words.
-std::string conversionMessage(std::size_t position, std::string_view arg, std::string_view name,
-                              std::string_view declaration, const ConversionError& error,
-                              ListId target);
+// The call line that a line copied from a forum or another tool means, in the file's words:
+// namespace prefixes dropped, PLAYER_ID(), PLAYER_PED_ID() and GET_VEHICLE_PED_IS_IN(...) given as
+// arguments written player, ped and vehicle, and what follows the call's closing parenthesis left
+// out. Only when it differs from the line, names a native of the catalogue with as many arguments
+// as its parameters, and nothing else in it is a call.
+std::optional<std::string> forumLineFix(std::string_view trimmedLine);
 
-// Why a header shaped like a once-section selects no list (onceNoButton, onceBadLevel, or a
-// level outside 1 to 10); empty for any other header.
-std::string deadHeaderReason(std::string_view trimmedHeader, const SectionHeader& header);
+// A call line whose name the catalogue does not hold (the trimmed line and its reading). When
+// the words have no fix of their own (another letter case of a known name, a namespace prefix
+// before one, a hash in place of a name, an empty name or an empty catalogue), `nearest` is asked
+// for catalogue names near it, the best first, and they are offered.
+Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
+                             const std::function<std::vector<std::string>()>& nearest = nullptr);
+// "; did you mean A, B or C?" for the options, or nothing for none.
+std::string didYouMean(const std::vector<std::string>& options);
 
-// One message as a line of a report, with its line end, in the form compilers use:
-// "FILE:LINE:COLUMN: error: words" ("FILE: error: words" for line 0, the file as a whole). The
-// file name is escaped; the words are taken as they are.
+// A call line without "(" or ")" (the trimmed line). `declared` is the parameter text of the
+// native the whole line names, when it names one.
+Wording missingParenthesesMessage(std::string_view trimmedLine,
+                                  std::optional<std::string_view> declared);
+
+// A call whose number of arguments differs from its native's parameters: the trimmed line, its
+// reading, the native's signature and the parameter text of its catalogue entry.
+Wording argumentCountMessage(std::string_view trimmedLine, const CallLine& line,
+                             const NativeSignature& signature, std::string_view declared);
+
+// What is wrong with an argument the plugin cannot convert for its parameter, and what the
+// parameter takes, in the file's words; no error text of the conversion itself.
+struct ArgumentWords {
+  std::string problem;  // "is not a whole number"
+  std::string fix;      // "write a whole number such as 3"
+  std::string takes;    // "takes a whole number"
+};
+ArgumentWords conversionWords(std::string_view arg, ParamType type, Pointee pointee,
+                              const ConversionError& error);
+
+// Argument `index` (from 0) of the call line `line` (read from `trimmedLine`) cannot be
+// converted, so list `target` stops there. `declaration` is the parameter's declaration
+// ("int hour"; empty: none known).
+Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
+                          const NativeSignature& signature, std::size_t index,
+                          std::string_view declaration, const ConversionError& error,
+                          ListId target);
+
+// For a pointer parameter given `arg` in place of an "&" form: the "&" form to write ("write
+// &vehicle", "write &") and what it gives the native.
+struct OutFormWords {
+  std::string fix;
+  std::string gives;
+};
+OutFormWords outFormWords(std::string_view arg, Pointee pointee);
+
+// What a call that cannot be converted costs in the list `target`: the detail's words.
+std::string stopContext(ListId target);
+
+// A remark line in a call section that the plugin skips (it is no call): the note that says so;
+// nothing for any other line.
+std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const CallLine& line);
+// The text after the ")" that ends a call's arguments (`line`, read from `trimmedLine`), which
+// the plugin ignores: the note that says so; nothing when there is none, or when it is the rest
+// of a call written as an argument (whose own message tells).
+std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const CallLine& line);
+
+// --- Report lines ---
+
+// One message as lines of a report, in the form compilers use:
+// "FILE:LINE:COLUMN: error: words" ("FILE: error: words" for line 0, the file as a whole), and
+// the detail, when there is one, on a line of its own indented by four spaces. Each line ends in
+// a line end. The file name is escaped; the words are taken as they are.
 std::string diagnosticLine(std::string_view fileName, std::size_t line, std::size_t column,
-                           Level level, std::string_view words);
+                           Level level, std::string_view words, std::string_view detail = {});
 // The line that stands for messages of one kind not shown: "FILE:LINE:COLUMN: note: and 1,234
 // more lines like this (not shown)", at the last one shown.
 std::string repeatsLine(std::string_view fileName, std::size_t line, std::size_t column,
@@ -93,7 +173,7 @@ std::string listCounts(const std::array<std::size_t, callListCount>& counts);
 
 // A key code as messages name it: its key's name ("F5", "K", "7"), or "no key".
 std::string keyLabel(std::uint32_t code);
-// A value in hexadecimal with a 0x prefix and capital digits: "0x74".
+// A value in hexadecimal with a 0x prefix and capital digits: "0x74" (hashes; never keys).
 std::string hexText(std::uint64_t value);
 
 // A count with a comma between each group of three digits: "1,234,567".

@@ -77,23 +77,22 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
        "socket)"},
       {"zero.ini", 2, "zero.ini: error: cannot read \"zero.ini\": it is not a regular file"},
       {"folder.ini", 2, "folder.ini: error: cannot read \"folder.ini\": it is a folder"},
-      {"nul.ini", 2,
-       "nul.ini:1:1: error: this is not a text file: 1048576 bytes of its 1048576 are NUL or "
-       "other control bytes (1048576 NUL bytes; the first here)"},
+      {"nul.ini", 2, "nul.ini:1:1: error: this is not a text file: the plugin finds nothing in it"},
       {"noise.ini", 2, "noise.ini:"},  // the position of the first control byte varies
       {"crash-tail.ini", 2, "crash-tail.ini:6861:1: error: the file holds 100 NUL bytes"},
       {"partial-hash.ini", 1,
        "partial-hash.ini:2:35: warning: the hash \"0x8D7C38D9B0B988AG\" of MY_NATIVE is read "
-       "only up to \"G\", as 0x8D7C38D9B0B988A"},
+       "as 0x8D7C38D9B0B988A: the plugin ignores it from \"G\" on"},
       {"escapes.ini", 1,
-       "escapes.ini:3:1: warning: EVIL\\x1B]0;title\\x07 is defined again (before at line 2)"},
+       "escapes.ini:3:1: warning: EVIL\\x1B]0;title\\x07 is defined again (first at line 2)"},
       {"long-value.ini", 1,
        "long-value.ini:2:16: warning: \"" + std::string(120, 'x') +
-           "...\" is not a key name the plugin knows"},
+           "...\" is no key name: the plugin uses F5 instead"},
       {"cr-in-entry.ini", 1,
-       "cr-in-entry.ini:2:24: warning: a carriage return without a line feed after it"},
+       "cr-in-entry.ini:2:24: warning: a line ends here in a carriage return alone"},
       {"- < good.ini", 0, "<stdin>: 0 errors, 0 warnings, 0 notes (6860 lines;"},
-      {"- < /dev/null", 1, "<stdin>: warning: the file has no catalogue entries"},
+      {"- < /dev/null", 1,
+       "<stdin>: warning: the file has no catalogue: the plugin knows no native"},
       {"good.ini > /dev/full", 2,
        "corvantide-check: cannot write the report: No space left on device"},
       {"--json good.ini > /dev/full", 2, "corvantide-check: cannot write the report"},
@@ -109,8 +108,13 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
   // The catalogue entry in a call section: its argument list is quoted too, so the CR cannot
   // overwrite the note's FILE:LINE:COLUMN.
   const auto entry = runCheck("cr-in-entry.ini");
-  EXPECT_NE(entry.output.find("with the arguments (Ped ped\\r\\x1B[2J)"), std::string::npos)
+  EXPECT_NE(entry.output.find("\n    it reads the arguments (Ped ped\\r\\x1B[2J);"),
+            std::string::npos)
       << entry.output;
+  // How much of a file that is not text is NUL or control bytes: the first message's detail.
+  EXPECT_NE(runCheck("nul.ini").output.find("\n    1048576 bytes of its 1048576 are NUL or other "
+                                            "control bytes (1048576 NUL bytes; the first here)"),
+            std::string::npos);
   const auto noisy = runCheck("noise.ini");
   EXPECT_NE(noisy.firstLine.find(": error: this is not a text file: "), std::string::npos)
       << noisy.firstLine;

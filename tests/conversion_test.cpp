@@ -61,6 +61,37 @@ TEST(ConvertArgument, Int) {
   for (const auto& c : cases) check(c);
 }
 
+// The length the decimal readings take is where they stop: what follows it changes nothing, and
+// no text without a digit is read at all.
+TEST(DecimalReadLength, IsWhereTheDecimalReadingsStop) {
+  const struct {
+    std::string_view text;
+    std::size_t length;
+  } cases[] = {
+      {"12", 2},
+      {"12abc", 2},
+      {"1.9", 1},
+      {"0x10", 1},
+      {" \t-5 ", 4},
+      {"+7", 2},
+      {"", 0},
+      {"abc", 0},
+      {"+", 0},
+      {"- 1", 0},
+      {"99999999999999999999", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(decimalReadLength(c.text), c.length);
+    const auto whole = readSignedDecimal(c.text);
+    const auto read = readSignedDecimal(c.text.substr(0, c.length));
+    EXPECT_EQ(read.status, whole.status);
+    EXPECT_EQ(read.value, whole.value);
+    EXPECT_EQ(readUnsignedDecimal(c.text.substr(0, c.length)).value,
+              readUnsignedDecimal(c.text).value);
+  }
+}
+
 TEST(ConvertArgument, Bool) {
   const Expect cases[] = {
       {"TRUE", P::BOOL, 1, ""},

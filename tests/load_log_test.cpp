@@ -37,12 +37,17 @@ constexpr std::string_view catalogue =
     " GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, BOOL ignore, BOOL "
     "under)=0xC906A7DAB05C8D2B\n";
 
-// The item lines of the log, as the log writes them (the head lines left out).
+// The items of the log, as the log writes them (the head lines left out): each its first line
+// and, after a line end, the indented detail lines that follow it.
 std::vector<std::string> itemLines(const std::string& log) {
   std::vector<std::string> lines;
   std::istringstream in(log);
-  for (std::string line; std::getline(in, line);)
-    if (line.starts_with("Corvantide.ini:")) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Corvantide.ini:"))
+      lines.push_back(line);
+    else if (line.starts_with("    ") && !lines.empty())
+      lines.back() += "\n" + line;
+  }
   return lines;
 }
 
@@ -93,8 +98,8 @@ TEST(LoadLog, EachKindOfLineSetAsideGivesItsGoldenLogLine) {
   EXPECT_EQ(all, test::readFile(path)) << "regenerate with CORVANTIDE_UPDATE_GOLDEN=1";
 }
 
-// Where both report a fault, the log's line is the checker's line; for an unknown native the
-// checker adds its suggestions after the same words.
+// Where both report a fault, the log's item is the checker's, first line and detail; for an
+// unknown native the checker may add suggestions of near names to the same first line.
 TEST(LoadLog, LinesEqualTheCheckersLinesForTheSameFault) {
   for (const auto& fixture : fixtures()) {
     SCOPED_TRACE(fixture.name);
@@ -114,7 +119,8 @@ TEST(LoadLog, LinesEqualTheCheckersLinesForTheSameFault) {
       bool found = false;
       for (const auto& c : checkerLines)
         found = found || c == line ||
-                (line.find("unknown native") != std::string::npos && c.starts_with(line + ";"));
+                (line.find("unknown native") != std::string::npos &&
+                 c.starts_with(line + "; did you mean "));
       EXPECT_TRUE(found) << line;
     }
   }
@@ -130,7 +136,7 @@ TEST(LoadLog, HeadSaysWhichLoadTheSettingsAndTheCounts) {
   loadConfiguration(LoadReason::switchOn);
   const auto log = test::readFile("Corvantide.log");
   EXPECT_TRUE(log.starts_with("Corvantide 0.1.0: load 2 (switched on), at ")) << log;
-  EXPECT_NE(log.find("settings: modactivatekey F9 (0x78) (written \"F9\"), defaultenabled true, "
+  EXPECT_NE(log.find("settings: modactivatekey F9 (written \"F9\"), defaultenabled true, "
                      "writelog true, shownotices false, reloadonsave false\n"),
             std::string::npos)
       << log;
@@ -149,9 +155,10 @@ TEST(LoadLog, LetterKeyWithoutAKeyInTheLayoutIsToldInTheLog) {
   EXPECT_EQ(settings.modActivateKey, 0xFFu);
   EXPECT_EQ(itemLines(test::readFile("Corvantide.log")),
             std::vector<std::string>{
-                "Corvantide.ini:2:16: warning: \"K\" has no key in your keyboard layout, so the "
-                "on/off key is 0xFF, which no key reports: the plugin can never be switched on; "
-                "use F1 to F12 or a digit"});
+                "Corvantide.ini:2:16: warning: \"K\" has no key in your keyboard layout: the "
+                "plugin can never be switched on; write F1 to F12 or a digit\n    a letter is "
+                "looked up in the keyboard layout of the machine the game runs on, and no key "
+                "there types this one"});
 }
 
 // 100,000 bad call lines: the record keeps the first few of each kind, the log stays under its

@@ -211,9 +211,8 @@ TEST(SimTool, FailedCallIsShownBegunButNotCalledWithItsArgument) {
   expectInOrder(
       trace, {"load Corvantide.ini: on/off key F5, starts on, 2 natives, loop list 0 calls; set "
               "aside: loop 2",
-              "  Corvantide.ini:4:27: error: argument 2 \"noon\" of ADVANCE_CLOCK_TIME_TO cannot "
-              "be converted for \"int minute\" (\"invalid stoi argument\"): the call is never "
-              "made, and the calls after it in [HASH_LOOP] are dropped every frame",
+              "  Corvantide.ini:4:27: error: argument 2 \"noon\" of ADVANCE_CLOCK_TIME_TO is not a "
+              "whole number: [HASH_LOOP] stops here; write a whole number such as 3",
               "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not called: argument 2 'noon' cannot be "
               "read (the load's message for its line says why); the rest of this list is "
               "dropped this run\n",

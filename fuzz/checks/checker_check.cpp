@@ -129,8 +129,15 @@ struct Both final : check::ReportSink {
   void lines(const std::string& text, const std::string& json) {
     if (problem) return;
     // escaped() changes nothing in a text that a terminal cannot act on (a backslash stays).
-    const auto body = std::string_view(text).substr(0, text.size() - 1);
-    if (text.empty() || text.back() != '\n' || tools::escaped(body, text.size()) != body)
+    // A diagnostic's detail is a line of its own after its first line.
+    bool safe = !text.empty() && text.back() == '\n';
+    for (std::size_t start = 0; safe && start < text.size();) {
+      const auto end = text.find('\n', start);
+      const auto body = std::string_view(text).substr(start, end - start);
+      safe = tools::escaped(body, text.size()) == body;
+      start = end + 1;
+    }
+    if (!safe)
       problem = "a text report line a terminal could act on: " + tools::escaped(text);
     else if (json.empty() || json.back() != '\n' ||
              !isJsonValue(std::string_view(json).substr(0, json.size() - 1)) ||

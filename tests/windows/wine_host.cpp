@@ -544,13 +544,14 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
                   "switching on writes Corvantide.log in the working folder, its first line "
                   "naming this load",
                   first);
-    checks.expect(has("settings: modactivatekey K (0x4B) (written \"K\"), defaultenabled false, "
+    checks.expect(has("settings: modactivatekey K (written \"K\"), defaultenabled false, "
                       "writelog true, shownotices false, reloadonsave true"),
                   "the log gives the settings in force");
     checks.expect(has("calls that will run: loop 1") && has("lines set aside: 1 (loop 1)"),
                   "the log counts the calls that will run and the line set aside");
-    checks.expect(has("Corvantide.ini:7:1: error: SET_TIME_SCALE takes 1 argument (float "
-                      "timeScale) but this line gives 2: the plugin skips this call"),
+    checks.expect(has("Corvantide.ini:7:1: error: SET_TIME_SCALE takes 1 argument but this line "
+                      "gives 2: the plugin skips this call; give only 1") &&
+                      has("    its catalogue entry: SET_TIME_SCALE(float timeScale)"),
                   "the log says why line 7 is set aside, in the checker's form");
   }
   auto mark = host.records.size();

@@ -1,8 +1,9 @@
 // The call lines: a line of a section that feeds a list. What the call-section reader skips (no
-// parentheses, an unknown name), then the call as the preparation judged it (exec/prepared.h):
-// the argument count, each argument pushed in order, and the one that stops the call. The
-// checker only words what the preparation decided, and warns where a pushed argument is read
-// otherwise than it looks.
+// parentheses, an unknown name, a remark), then the call as the preparation judged it
+// (exec/prepared.h): the argument count, each argument pushed in order, and the one that stops
+// the call. The checker only words what the preparation decided, in the plugin's own words
+// (runtime/words.h) wherever the load log says the same, and warns where a pushed argument is
+// read otherwise than it looks.
 #include <algorithm>
 
 #include "config/text.h"
@@ -23,10 +24,11 @@ struct CheckedCall {
   Check& check;
   std::size_t number;
   std::string_view line;
+  std::string_view trimmed;
   ListId target;
-  std::string name;          // escaped
-  std::string_view rawName;  // as written
-  void add(Severity severity, std::string_view at, std::string message, Site site = Site::here()) {
+  std::string name;  // escaped
+  std::optional<CallAsArgument> nested;
+  void add(Severity severity, std::string_view at, Message message, Site site = Site::here()) {
     check.diagnostics.add(severity, number, line, at, std::move(message), site);
   }
 };
@@ -43,154 +45,113 @@ struct Argument {
   bool outForm = false;  // an "&" text
 };
 
-void checkUnknownName(Check& check, std::size_t number, std::string_view line,
-                      std::string_view trimmed, const CallLine& call) {
-  if (call.name.empty()) {
-    check.diagnostics.add(Severity::error, number, line, trimmed, unknownNativeMessage(call.name));
-    return;
-  }
-  std::string message = unknownNativeMessage(call.name);
-  const auto literal = readHashText(call.name);
-  if (call.name.starts_with("0x") || call.name.starts_with("0X")) {
-    message += "; call lines name natives by name, not by hash";
-    if (literal.status == HashTextStatus::ok) {
-      for (const auto& [known, hash] : names)
-        if (hash == literal.value) {
-          message += ": write " + tools::escaped(known);
-          break;
-        }
-    }
-  } else if (names.empty()) {
-    message += " (the file has no catalogue entries)";
-  } else {
-    auto options = check.suggester.suggest(call.name);
-    if (!options.empty() && equalsLowerCased(options.front(), lowerCased(call.name)))
-      message += "; names are case-sensitive";
-    message += didYouMean(options);
-  }
-  check.diagnostics.add(Severity::error, number, line, call.name, message);
+void checkUnknownName(Check& check, const WalkedLine& walked) {
+  const auto& call = walked.call;
+  addWording(check, walked.number, walked.line, unknownNativeMessage(walked.trimmed, call, [&] {
+               return check.suggester.suggest(call.name);
+             }));
   if (const auto bad = check.badHashLine.find(call.name); bad != check.badHashLine.end())
-    check.diagnostics.noteAt(
-        bad->second.first, bad->second.second,
-        tools::escaped(call.name) + " is declared here, but its hash cannot be read", number);
+    check.diagnostics.noteAt(bad->second.first, bad->second.second,
+                             {tools::escaped(call.name) + " is declared here, but its hash "
+                                                          "cannot be read",
+                              {}},
+                             walked.number);
 }
 
 // A line without its parentheses.
-void checkParentheses(Check& check, std::size_t number, std::string_view line,
-                      std::string_view trimmed) {
-  const auto open = trimmed.find('(');
-  const auto close = trimmed.find(')');
-  if (open == std::string_view::npos && close == std::string_view::npos &&
-      names.find(trimmed) != names.end()) {
-    check.diagnostics.add(Severity::error, number, line, trimmed,
-                          "missing \"(\" and \")\": the plugin skips this line; write " +
-                              tools::escaped(trimmed) + "(" +
-                              tools::escaped(declaredParams(check, names.find(trimmed)->second)) +
-                              ") with its arguments");
-  } else if (open == std::string_view::npos) {
-    addWording(check, number, line, missingParenthesesMessage(trimmed));
-  } else {
-    addWording(check, number, line, missingParenthesesMessage(trimmed));
+void checkParentheses(Check& check, const WalkedLine& walked) {
+  std::optional<std::string_view> declared;
+  std::string declaredText;
+  if (const auto found = names.find(walked.trimmed); found != names.end()) {
+    declaredText = declaredParams(check, found->second);
+    declared = declaredText;
   }
+  addWording(check, walked.number, walked.line,
+             missingParenthesesMessage(walked.trimmed, declared));
 }
 
-bool isContextWord(std::string_view arg) {
-  return equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
-         equalsLowerCased(arg, "vehicle");
-}
-
-// The "&" form that fits a pointer parameter given `arg` in its place: for a handle, "&" and the
-// argument when that is a number or a context word (the native most likely wanted that handle
-// behind the address); for the others "&" alone, since what they point to is mostly written by
-// the native. Empty for a parameter the plugin does not read as a pointer.
-std::string outFormHint(std::string_view arg, Pointee pointee) {
-  if (pointee == Pointee::none) return {};
-  if (pointee == Pointee::handle && !arg.empty() && !isOutArgumentText(arg)) {
-    const auto withValue = "&" + std::string(arg);
-    if (const auto converted = convertOutArgument(withValue, pointee); !converted.error) {
-      const auto lower = lowerCased(arg);
-      const auto holding = lower == "ped"      ? std::string("your character")
-                           : lower == "player" ? std::string("your player")
-                           : lower == "vehicle"
-                               ? std::string("your character's vehicle")
-                               : std::to_string(cellValue(converted.fill, PlayerContext{}));
-      return "; write " + withValue + " to give it the address of a place holding " + holding;
-    }
-  }
-  return "; write & to give it the address of a zeroed place";
-}
-
-// How the plugin reads an "&" text for a parameter that is not a pointer, said where the reading
-// of the parameter's kind is reported.
+// Why an "&" text is read as it is, for a parameter that is not a pointer.
 std::string notAPointer(const Argument& arg) {
-  return arg.outForm
-             ? "; " + arg.param + " is not a pointer, and only pointer parameters take & forms"
-             : std::string();
+  return arg.param + " is not a pointer, and only pointer parameters take & forms";
 }
 
-// The argument that stops the call: the preparation's error, worded.
-void reportStop(CheckedCall& call, const Argument& arg, std::size_t position,
-                const ConversionError& error) {
-  const auto& text = arg.text;
-  auto message =
-      conversionMessage(position, text, call.rawName, arg.declaration, error, call.target);
-  if (error.place == ErrorPlace::outTooMany) {
-    call.add(Severity::error, text, std::move(message));
-    return;
-  }
-  if (error.place != ErrorPlace::argument) {  // an "&" form for a pointer parameter
-    call.add(Severity::error, text,
-             message + (error.place == ErrorPlace::outTakesNoValue ? outFormHint(text, arg.pointee)
-                                                                   : std::string()));
-    return;
-  }
-  if (isContextWord(text) && arg.pointee != Pointee::handle)
-    message +=
-        "; ped, player and vehicle are keywords only for Entity, Ped, Player and Vehicle "
-        "parameters";
-  if (lowerCased(arg.declaration).starts_with("char*"))
-    message += "; a parameter declared char* is read as a number (only const char* takes text)";
-  else if (arg.pointer)
-    message += "; it is a pointer parameter";
-  message += outFormHint(text, arg.pointee) + notAPointer(arg);
-  call.add(Severity::error, text, message);
+// `text` without the quote marks around it.
+std::string_view withoutQuotes(std::string_view text) {
+  if (text.empty() || (text.front() != '"' && text.front() != '\'')) return text;
+  const char mark = text.front();
+  text.remove_prefix(1);
+  if (!text.empty() && text.back() == mark) text.remove_suffix(1);
+  return text;
 }
 
-// Numbers the plugin reads only in part.
+// Whole numbers the plugin reads only in part, and hashes made of what does not look like a name.
 void checkLooseNumber(CheckedCall& call, const Argument& arg, std::uint64_t slot) {
   const auto text = arg.text;
   const auto type = arg.type;
   if (type == ParamType::INT || type == ParamType::BOOL || type == ParamType::ENTITY) {
-    if (text.find_first_not_of("+-0123456789") == std::string_view::npos) return;
-    if (type != ParamType::INT &&
-        (equalsLowerCased(text, "true") || equalsLowerCased(text, "false") || isContextWord(text)))
+    // Words the conversion reads as such, and numbers it reads whole, are as they look.
+    if (type == ParamType::BOOL &&
+        (equalsLowerCased(text, "true") || equalsLowerCased(text, "false")))
       return;
-    const auto value = type == ParamType::ENTITY ? std::to_string(static_cast<std::uint32_t>(slot))
-                                                 : std::to_string(static_cast<std::int32_t>(slot));
-    std::string message = arg.what + " is read as " + value +
-                          ": whole numbers are read in decimal up to the first other character, "
-                          "and the rest is ignored";
-    if (const auto literal = readHexLiteral(text);
-        literal.status == ReadStatus::ok &&
-        (type == ParamType::ENTITY || literal.value <= 0x7FFFFFFFu))
-      message += "; write " + std::to_string(literal.value) + " for " + tools::escaped(text);
-    call.add(Severity::warning, text, message);
+    if (type == ParamType::ENTITY && convertArgument(text, type).source != SlotSource::fixed)
+      return;
+    if (decimalReadLength(text) == text.size()) return;
+    const auto read = type == ParamType::ENTITY ? std::to_string(static_cast<std::uint32_t>(slot))
+                                                : std::to_string(static_cast<std::int32_t>(slot));
+    const auto literal = readHexLiteral(text);
+    const bool hexadecimal = literal.status == ReadStatus::ok;
+    const auto meant = !hexadecimal ? read
+                       : type == ParamType::ENTITY
+                           ? std::to_string(literal.value)
+                           : std::to_string(static_cast<std::int32_t>(literal.value));
+    call.add(Severity::warning, text,
+             {arg.what + (hexadecimal ? " is hexadecimal" : " is not a whole number") +
+                  ": the plugin reads " + read + "; write " + meant,
+              "whole numbers are read in decimal up to the first other character; the rest is "
+              "ignored"});
     return;
   }
   if (type != ParamType::HASH || text.starts_with("0x") || text.starts_with("0X")) return;
   if (text.empty()) {
-    call.add(Severity::warning, text, arg.what + ": an empty hash argument gives the hash 0");
-  } else if (text.find_first_not_of("+-0123456789") == std::string_view::npos) {
     call.add(Severity::warning, text,
-             arg.what + " is hashed as a name, giving " + hex(slot) +
-                 ": hash arguments take 0x followed by hexadecimal digits, or a name such as "
-                 "GADGET_PARACHUTE");
+             arg.what + " is empty: the plugin passes the hash 0; write a name or 0x and digits");
+  } else if (decimalReadLength(text) == text.size()) {
+    const auto number = readUnsignedDecimal(text);
+    call.add(Severity::warning, text,
+             {arg.what + " is hashed as a name, to " + hex(slot) +
+                  (number.status == ReadStatus::ok
+                       ? "; write " + hex(number.value) + " for the number " + std::string(text)
+                       : std::string("; write 0x and hexadecimal digits for a number")),
+              "hash arguments take a name such as GADGET_PARACHUTE, which the plugin hashes, or "
+              "0x and hexadecimal digits"});
   } else if (text.find_first_of("\"'") != std::string_view::npos) {
     call.add(Severity::warning, text,
-             arg.what +
-                 ": the quote marks are hashed with the name, giving another hash; write the "
-                 "name without them");
+             arg.what + " keeps its quote marks: the plugin hashes them too; write " +
+                 tools::escaped(withoutQuotes(text)));
   }
+}
+
+// An argument written as a call whose text the plugin passes on (or ignores) without failing.
+void checkCallAsArgument(CheckedCall& call, const Argument& arg) {
+  const auto& nested = *call.nested;
+  const auto fix = forumLineFix(call.trimmed);
+  const auto rewrite = fix ? "; write " + tools::escaped(*fix) : std::string();
+  const auto word = nested.word.empty() ? std::string("its value") : std::string(nested.word);
+  if (arg.type == ParamType::PED || arg.type == ParamType::PLAYER ||
+      arg.type == ParamType::VEHICLE) {
+    const auto meaning = arg.type == ParamType::PED      ? "your character"
+                         : arg.type == ParamType::PLAYER ? "your player"
+                                                         : "your character's vehicle";
+    call.add(Severity::warning, nested.piece,
+             {nested.shown + " cannot be an argument: the plugin passes " + meaning +
+                  " anyway; write " + word,
+              arg.param + " always receives " + meaning + rewrite});
+    return;
+  }
+  call.add(Severity::warning, nested.piece,
+           {nested.shown + " cannot be an argument: the plugin reads " + inQuotes(arg.text) +
+                " in its place; write " + word,
+            "the plugin ends the arguments at the first \")\"" + rewrite});
 }
 
 // An argument the call pushes as a slot (not an "&" cell), of which `slot` is the value (the
@@ -201,12 +162,12 @@ void checkPushed(CheckedCall& call, const Argument& arg, std::uint64_t slot) {
     case ParamType::CHAR:
       if (arg.outForm)
         call.add(Severity::warning, text,
-                 arg.what + " is passed as the text " + inQuotes(text) + notAPointer(arg));
+                 {arg.what + " is passed as the text " + inQuotes(text) + "; drop the &",
+                  notAPointer(arg)});
       else if (text.starts_with('"') || text.starts_with('\''))
         call.add(Severity::warning, text,
-                 arg.what +
-                     ": the quote marks are passed as part of the text; write the text without "
-                     "them");
+                 arg.what + " keeps its quote marks: the plugin passes them with the text; write " +
+                     tools::escaped(withoutQuotes(text)));
       return;
     case ParamType::PED:
     case ParamType::PLAYER:
@@ -217,56 +178,55 @@ void checkPushed(CheckedCall& call, const Argument& arg, std::uint64_t slot) {
                                           : std::pair{"vehicle", "your character's vehicle"};
       if (!equalsLowerCased(text, keyword))
         call.add(Severity::warning, text,
-                 arg.what + " is ignored: " + arg.param + " always receives " + meaning +
-                     "; write " + keyword + notAPointer(arg));
+                 {arg.what + " is ignored: " + arg.param + " always receives " + meaning +
+                      "; write " + keyword,
+                  arg.outForm ? notAPointer(arg) : std::string()});
       return;
     }
     default: break;
   }
   if (arg.pointer) {
-    call.add(Severity::warning, text,
-             arg.what + ": " + arg.param +
-                 " is a pointer, so the native expects the address of a variable, but the plugin "
-                 "passes the plain number " +
-                 std::to_string(slot) +
-                 "; the native reads or writes memory there, which usually crashes the game" +
-                 outFormHint(text, arg.pointee));
+    const auto form = outFormWords(text, arg.pointee);
+    call.add(
+        Severity::warning, text,
+        {arg.what + " is no address: the plugin passes " + std::to_string(slot) +
+             ", which usually crashes the game; " + form.fix,
+         arg.param + " is a pointer: the native reads or writes memory at the number it gets; " +
+             form.gives});
     return;
   }
   if (arg.outForm && arg.type == ParamType::HASH)
-    call.add(Severity::warning, text,
-             arg.what + " is hashed as a name, giving " + hex(slot) + notAPointer(arg));
+    call.add(
+        Severity::warning, text,
+        {arg.what + " is hashed with its &, to " + hex(slot) + "; drop the &", notAPointer(arg)});
   else
     checkLooseNumber(call, arg, slot);
-}
-
-// A call the preparation skipped for its argument count.
-void reportArgumentCount(CheckedCall& call, const CallLine& callLine,
-                         const NativeSignature& signature,
-                         const std::vector<std::string_view>& args) {
-  const auto& params = signature.params;
-  const auto message = argumentCountMessage(
-      callLine.name, declaredParams(call.check, callLine.hash), params.size(), args.size(),
-      std::any_of(args.begin(), args.end(), [](auto arg) { return arg.empty(); }));
-  call.add(Severity::error, callLine.name, message);
 }
 
 // The arguments of a call line, as the preparation judged them: `prepared`, of `list`.
 void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& list,
                     const PreparedCall& prepared) {
   const auto& callLine = walked.call;
-  const auto target = *walked.target;
   const auto signature = signatures.find(callLine.hash);
   if (signature == signatures.end()) return;  // every entry gives both; kept for safety
+  // The parameter text of the entry the plugin keeps for the hash, as it stands in the file.
+  std::string_view declared;
+  if (const auto found = check.lastByHash.find(callLine.hash); found != check.lastByHash.end())
+    declared = trimBlanks(found->second.paramText);
+  if (prepared.skipped)
+    return addWording(check, walked.number, walked.line,
+                      argumentCountMessage(walked.trimmed, callLine, signature->second, declared));
   std::vector<std::string_view> args;
   forEachArgument(callLine.argumentText, [&](std::string_view arg) { args.push_back(arg); });
-  CheckedCall call{check,        walked.number, walked.line, target, tools::escaped(callLine.name),
-                   callLine.name};
-  if (prepared.skipped) return reportArgumentCount(call, callLine, signature->second, args);
   std::vector<std::string_view> declarations;
-  if (const auto found = check.lastByHash.find(callLine.hash); found != check.lastByHash.end())
-    forEachParamDeclaration(found->second.paramText,
-                            [&](std::string_view d) { declarations.push_back(d); });
+  forEachParamDeclaration(declared, [&](std::string_view d) { declarations.push_back(d); });
+  CheckedCall call{check,
+                   walked.number,
+                   walked.line,
+                   walked.trimmed,
+                   *walked.target,
+                   tools::escaped(callLine.name),
+                   callAsArgument(callLine.argumentText)};
   const auto argumentAt = [&](std::size_t i) {
     Argument arg;
     arg.text = args[i];
@@ -281,18 +241,23 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   };
   for (std::size_t i = 0; i < prepared.pushCount; ++i) {
     const auto& pushed = list.arguments[prepared.firstArgument + i];
-    if (pushed.cell != PreparedArgument::noCell) {  // an "&" cell, read as it looks...
-      const auto arg = argumentAt(i);
-      // ...unless it asks the native to fill more places than the cell holds.
+    const auto arg = argumentAt(i);
+    if (call.nested && call.nested->index == i) {
+      checkCallAsArgument(call, arg);
+    } else if (pushed.cell != PreparedArgument::noCell) {
+      // An "&" cell is read as it looks, unless it asks the native to fill more than it holds.
       if (auto warning = outArgumentSizeWarning(callLine.hash, call.name, i, arg.text, arg.pointee,
                                                 arg.declaration))
         call.add(Severity::warning, arg.text, std::move(*warning));
-      continue;
+    } else {
+      checkPushed(call, arg, slotFor(pushed.source, pushed.value, PlayerContext{}));
     }
-    checkPushed(call, argumentAt(i), slotFor(pushed.source, pushed.value, PlayerContext{}));
   }
   if (prepared.stops)
-    reportStop(call, argumentAt(prepared.pushCount), prepared.pushCount + 1, prepared.error);
+    addWording(check, walked.number, walked.line,
+               conversionMessage(walked.trimmed, callLine, signature->second, prepared.pushCount,
+                                 argumentAt(prepared.pushCount).declaration, prepared.error,
+                                 *walked.target));
 }
 
 }  // namespace
@@ -307,43 +272,43 @@ void checkCallLine(Check& check, const WalkedLine& walked) {
   const auto& list = preparedList(*walked.target);
   const auto* prepared =
       walked.isCall() ? &list.calls[check.callsMet[listIndex(*walked.target)]++] : nullptr;
-  if (looksLikeRemark(trimmed) || isSettingLine(line)) return;
+  if (isSettingLine(line)) return;
+  if (auto remark = remarkLineMessage(trimmed, call)) {
+    addWording(check, number, line, std::move(*remark));
+    return;
+  }
   switch (call.kind) {
-    case CallLineKind::noParentheses: checkParentheses(check, number, line, trimmed); return;
-    case CallLineKind::unknownName: checkUnknownName(check, number, line, trimmed, call); return;
+    case CallLineKind::noParentheses: checkParentheses(check, walked); return;
+    case CallLineKind::unknownName: checkUnknownName(check, walked); return;
     case CallLineKind::call: break;
   }
   const bool entry = isCatalogueEntry(walked);
   if (entry)
-    check.diagnostics.add(Severity::note, number, line, trimmed,
-                          "this catalogue entry stands in " + listName(*walked.target) +
-                              ", so the plugin also reads it as a call of " +
-                              tools::escaped(call.name) + " with the arguments (" +
-                              tools::escaped(call.argumentText) +
-                              "); catalogue entries belong in a section that is not a call "
-                              "section");
+    check.diagnostics.add(
+        Severity::note, number, line, trimmed,
+        {"the plugin also runs this catalogue entry as a call of " + tools::escaped(call.name) +
+             ", as it stands in " + listName(*walked.target) + "; move it under another header",
+         "it reads the arguments (" + tools::escaped(call.argumentText) +
+             "); the catalogue is read in every section"});
   checkArguments(check, walked, list, *prepared);
   const auto open = trimmed.find('(');
   const auto close = trimmed.find(')');
-  const auto rest = close < open ? std::string_view{} : trimBlanks(trimmed.substr(close + 1));
   if (close < open)
     check.diagnostics.add(Severity::note, number, line, trimmed.substr(close),
-                          "the first \")\" stands before the \"(\": the plugin then takes the "
-                          "arguments up to the end of the line");
-  else if (!rest.empty() && !looksLikeRemark(rest) && !entry)
-    check.diagnostics.add(Severity::note, number, line, rest,
-                          "the plugin ignores the text after the first \")\"; parentheses are "
-                          "not matched, so an argument cannot contain \")\"");
+                          "the first \")\" stands before the \"(\": the plugin reads the "
+                          "arguments to the end of the line; remove that \")\"");
+  else if (auto rest = trailingTextMessage(trimmed, call); rest && !entry)
+    addWording(check, number, line, std::move(*rest));
 }
 
 void finishCalls(Check& check) {
   if (check.suggester.exhausted())
-    check.diagnostics.add(Severity::note, 0, 0,
-                          "the closest catalogue names are suggested for the first " +
-                              std::to_string(NameSuggester::maxSearches) +
-                              " different unknown names only; later ones are reported without "
-                              "suggestions",
-                          0);
+    check.diagnostics.add(
+        Severity::note, 0, 0,
+        {"the closest catalogue names are suggested for the first " +
+             std::to_string(NameSuggester::maxSearches) + " different unknown names only",
+         "later ones are reported without suggestions"},
+        0);
 }
 
 }  // namespace corvantide::check

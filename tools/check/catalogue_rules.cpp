@@ -13,19 +13,16 @@ namespace corvantide::check {
 
 namespace {
 
-constexpr auto hashFix = "; write the hash as 0x followed by up to 16 hexadecimal digits";
-
 void checkBadHash(Check& check, const WalkedLine& walked) {
   const auto& parsed = walked.catalogue;
   check.badHashLine.emplace(parsed.name,
                             std::pair{walked.number, columnOf(walked.line, parsed.name)});
-  const char* why = parsed.hash.status == HashTextStatus::outOfRange
-                        ? "is longer than 64 bits (16 hexadecimal digits)"
-                        : "does not begin with a hexadecimal number";
-  check.diagnostics.add(Severity::warning, walked.number, walked.line, parsed.hashText,
-                        "the hash " + inQuotes(parsed.hashText) + " of " +
-                            tools::escaped(parsed.name) + " " + why +
-                            ": the plugin skips this catalogue entry" + hashFix);
+  const bool tooLong = parsed.hash.status == HashTextStatus::outOfRange;
+  check.diagnostics.add(
+      Severity::warning, walked.number, walked.line, parsed.hashText,
+      "the hash " + inQuotes(parsed.hashText) + " of " + tools::escaped(parsed.name) +
+          (tooLong ? " has more than 16 hexadecimal digits" : " is no hexadecimal number") +
+          ": the plugin skips this entry; write 0x and up to 16 digits");
 }
 
 // A hash the plugin reads only in part, or reads as 0: it calls what it read.
@@ -35,20 +32,22 @@ void checkHashText(Check& check, std::string_view line, const CatalogueEntry& en
   const auto rule =
       "the plugin reads hexadecimal digits up to the first other character and ignores the rest";
   if (end < text.size() && entry.hash == 0) {
-    check.diagnostics.add(Severity::warning, entry.line, line, text,
-                          "the hash " + inQuotes(text) + " of " + name + " is read as 0 (" + rule +
-                              ", here from " + inQuotes(text.substr(end, 1)) + "), so calls to " +
-                              name + " call 0x0, which is no native" + hashFix);
+    check.diagnostics.add(
+        Severity::warning, entry.line, line, text,
+        {"the hash " + inQuotes(text) + " of " + name + " is read as 0, no native: calls to " +
+             name + " reach nothing; write 0x and hexadecimal digits",
+         std::string(rule) + ", here from " + inQuotes(text.substr(end, 1))});
   } else if (end < text.size()) {
-    check.diagnostics.add(Severity::warning, entry.line, line, text.substr(end),
-                          "the hash " + inQuotes(text) + " of " + name + " is read only up to " +
-                              inQuotes(text.substr(end, 1)) + ", as " + hex(entry.hash) + ": " +
-                              rule + ", so calls to " + name + " call " + hex(entry.hash) +
-                              hashFix);
+    check.diagnostics.add(
+        Severity::warning, entry.line, line, text.substr(end),
+        {"the hash " + inQuotes(text) + " of " + name + " is read as " + hex(entry.hash) +
+             ": the plugin ignores it from " + inQuotes(text.substr(end, 1)) +
+             " on; write only hexadecimal digits",
+         std::string(rule) + ", so calls to " + name + " call " + hex(entry.hash)});
   } else if (entry.hash == 0) {
     check.diagnostics.add(Severity::warning, entry.line, line, text,
-                          "the hash of " + name + " is 0, which is no native: calls to " + name +
-                              " call 0x0" + hashFix);
+                          "the hash of " + name + " is 0, no native: calls to " + name +
+                              " reach nothing; write its hash as 0x and hexadecimal digits");
   }
 }
 
@@ -60,11 +59,10 @@ void checkDeclarations(Check& check, std::string_view line, const CatalogueEntry
     std::string withSpaces(declaration);
     std::replace(withSpaces.begin(), withSpaces.end(), '\t', ' ');
     if (paramTypeOf(withSpaces) == paramTypeOf(declaration)) return;
-    check.diagnostics.add(
-        Severity::warning, entry.line, line, declaration,
-        "a tab separates the type from the name in " + inQuotes(declaration) +
-            ": the plugin ends the type word at a space only, so it reads this parameter as an "
-            "int; put a space after the type");
+    check.diagnostics.add(Severity::warning, entry.line, line, declaration,
+                          {"a tab follows the type in " + inQuotes(declaration) +
+                               ": the plugin reads this parameter as an int; put a space there",
+                           "the plugin ends the type word at a space only"});
   });
 }
 
@@ -88,12 +86,12 @@ void checkRedefinition(Check& check, std::string_view line, const CatalogueEntry
                           std::to_string(previous.line) + "); this copy changes nothing");
       return;
     }
-    std::string message = tools::escaped(entry.name) + " is defined again (before at line " +
-                          std::to_string(previous.line) + "); the last entry wins, so calls to " +
-                          tools::escaped(entry.name) + " use this line's ";
+    std::string message = tools::escaped(entry.name) + " is defined again (first at line " +
+                          std::to_string(previous.line) + "): the plugin uses this line's ";
     message += sameHash ? "parameters (" + tools::escaped(trimBlanks(entry.paramText)) + ")"
                         : "hash " + hex(entry.hash);
-    diagnostics.add(Severity::warning, entry.line, line, entry.name, message);
+    diagnostics.add(Severity::warning, entry.line, line, entry.name,
+                    {message + "; keep one entry", "the last entry for a name wins"});
     diagnostics.noteAt(previous.line, previous.column,
                        "the earlier entry for " + tools::escaped(entry.name) + " is here",
                        entry.line);
@@ -104,13 +102,12 @@ void checkRedefinition(Check& check, std::string_view line, const CatalogueEntry
     if (kindsOf(previous.paramText) == kindsOf(entry.paramText)) return;  // a harmless alias
     // Only a name that still calls this hash is affected.
     if (check.lastByName.at(previous.name).hash != entry.hash) return;
-    diagnostics.add(Severity::warning, entry.line, line, parseCatalogueLine(line).hashText,
-                    "the hash " + hex(entry.hash) + " is also defined for " +
-                        tools::escaped(previous.name) + " at line " +
-                        std::to_string(previous.line) +
-                        "; the plugin keeps one parameter list per hash, the last, so calls to " +
-                        tools::escaped(previous.name) + " now take (" +
-                        tools::escaped(trimBlanks(entry.paramText)) + ") from this line");
+    diagnostics.add(
+        Severity::warning, entry.line, line, parseCatalogueLine(line).hashText,
+        {"the hash " + hex(entry.hash) + " is also " + tools::escaped(previous.name) + "'s (line " +
+             std::to_string(previous.line) + "): its calls now take (" +
+             tools::escaped(trimBlanks(entry.paramText)) + "); give each native its own hash",
+         "the plugin keeps one parameter list per hash, the last"});
     diagnostics.noteAt(previous.line, previous.column,
                        "the earlier entry for hash " + hex(entry.hash) + " is here", entry.line);
   }
@@ -135,8 +132,10 @@ void checkCatalogueSize(Check& check) {
   if (names.empty())
     check.diagnostics.add(
         Severity::warning, 0, 0,
-        "the file has no catalogue entries, so the plugin knows no native and runs no call; the "
-        "default file carries 6,673 (rename this file and start the game to have it written)",
+        {"the file has no catalogue: the plugin knows no native and runs no call; copy the "
+         "catalogue of the default file",
+         "the default file carries 6,673 entries; rename this file and start the game to have "
+         "it written"},
         0);
 }
 

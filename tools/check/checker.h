@@ -24,7 +24,8 @@ struct Diagnostic {
   Severity severity = Severity::error;
   std::size_t line = 0;    // 1-based; 0 for the file as a whole
   std::size_t column = 0;  // 1-based byte column; 0 with line 0
-  std::string message;
+  std::string message;     // one line: what is wrong, what the plugin does, what to write
+  std::string detail;      // what explains more, on a line of its own; may be empty
 };
 
 struct Summary {
@@ -91,9 +92,10 @@ Report checkText(std::string_view text, std::size_t shown = shownPerKind);
 int exitStatus(const Summary& summary);
 inline int exitStatus(const Report& report) { return exitStatus(report.summary); }
 
-// One line of the report, with its line end. Text: compiler-style lines
-// ("FILE:LINE:COLUMN: error: ...", "...: note: and 1,234 more lines like this") and a summary
-// line. JSON: one object per diagnostic, per repeats and for the summary. Every piece of user
+// One entry of the report, with its line end. Text: compiler-style lines
+// ("FILE:LINE:COLUMN: error: ...", with a diagnostic's detail on an indented line after it;
+// "...: note: and 1,234 more lines like this") and a summary line. JSON: one object per
+// diagnostic (its detail a field of its own), per repeats and for the summary. Every piece of user
 // text, the file name included, is escaped (tools/common/quote.h).
 std::string textLine(std::string_view fileName, const Diagnostic& diagnostic);
 std::string textLine(std::string_view fileName, const Repeats& repeats);

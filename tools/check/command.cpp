@@ -119,10 +119,12 @@ class StreamSink final : public ReportSink {
 constexpr const char* usage =
     "usage: corvantide-check [--json] [FILE | -]\n"
     "Checks FILE (default ./Corvantide.ini; - reads standard input) the way the plugin reads it\n"
-    "and prints one diagnostic per problem, FILE:LINE:COLUMN: error|warning|note: message, then a\n"
-    "summary. After 10 of one kind in one list, the rest are counted (\"and 12 more lines like\n"
-    "this\").\n"
-    "  --json   one JSON object per line instead: each diagnostic, then the summary\n"
+    "and prints one diagnostic per problem, FILE:LINE:COLUMN: error|warning|note: message (what\n"
+    "is wrong, what the plugin does, what to write), what explains more on an indented line after\n"
+    "it, then a summary. After 10 of one kind in one list, the rest are counted (\"and 12 more\n"
+    "lines like this\").\n"
+    "  --json   one JSON object per line instead: each diagnostic (its detail a field of its own),\n"
+    "           then the summary\n"
     "Exit status: 0 no error or warning, 1 warnings only, 2 errors (or the file cannot be read,\n"
     "or the report cannot be written).\n"
     "The file is only read, never written.\n";
@@ -164,7 +166,7 @@ int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out
   } else {
     Summary summary;
     summary.errors = 1;
-    sink.diagnostic({Severity::error, 0, 0, input.problem});
+    sink.diagnostic({Severity::error, 0, 0, input.problem, {}});
     sink.summary(summary);
   }
   if (!sink.finish()) {

@@ -18,7 +18,7 @@ std::size_t Diagnostics::KindHash::operator()(const KindKey& key) const {
          std::hash<std::uint64_t>{}(std::uint64_t{key.line} << 32 | key.list);
 }
 
-void Diagnostics::add(Severity severity, std::size_t line, std::size_t column, std::string message,
+void Diagnostics::add(Severity severity, std::size_t line, std::size_t column, Message message,
                       std::size_t anchor, Site site) {
   switch (severity) {
     case Severity::error: ++errors_; break;
@@ -40,7 +40,9 @@ void Diagnostics::add(Severity severity, std::size_t line, std::size_t column, s
   kind.column = column;
   hiddenAnchor_.reset();
   auto& into = inCataloguePass_ ? catalogue_ : pending_;
-  into.push_back({{severity, line, column, std::move(message)}, anchor, order_++});
+  into.push_back({{severity, line, column, std::move(message.text), std::move(message.detail)},
+                  anchor,
+                  order_++});
   if (!inCataloguePass_) pendingLowest_ = std::min(pendingLowest_, anchor);
 }
 

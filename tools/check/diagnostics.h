@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tools/check/checker.h"
@@ -31,6 +32,16 @@ struct Site {
 // elsewhere.
 std::size_t columnOf(std::string_view line, std::string_view at);
 
+// A diagnostic's words: its first line and its detail (may be empty). A plain text is a first
+// line alone.
+struct Message {
+  std::string text;
+  std::string detail;
+  Message(std::string first, std::string more = {})  // NOLINT: a text is a message
+      : text(std::move(first)), detail(std::move(more)) {}
+  Message(const char* first) : text(first) {}  // NOLINT
+};
+
 class Diagnostics {
  public:
   static constexpr std::size_t noLine = static_cast<std::size_t>(-1);
@@ -42,15 +53,15 @@ class Diagnostics {
   // Adds a diagnostic; `anchor` is the line it is sorted by (a note sorts with what it explains).
   // Past the first `shown` of a kind in the current list, a diagnostic is only counted, and so
   // is a note that explains one of those.
-  void add(Severity severity, std::size_t line, std::size_t column, std::string message,
+  void add(Severity severity, std::size_t line, std::size_t column, Message message,
            std::size_t anchor, Site site = Site::here());
   // A diagnostic of line `line` (whose text is `lineText`) at `at`, a view into that text.
   void add(Severity severity, std::size_t line, std::string_view lineText, std::string_view at,
-           std::string message, Site site = Site::here()) {
+           Message message, Site site = Site::here()) {
     add(severity, line, columnOf(lineText, at), std::move(message), line, site);
   }
   // A note at another line, shown right after the diagnostic of line `anchor`.
-  void noteAt(std::size_t line, std::size_t column, std::string message, std::size_t anchor,
+  void noteAt(std::size_t line, std::size_t column, Message message, std::size_t anchor,
               Site site = Site::here()) {
     add(Severity::note, line, column, std::move(message), anchor, site);
   }

@@ -38,26 +38,35 @@ void loadAsThePlugin(Check& check) {
 bool checkEncoding(Check& check) {
   const auto text = check.text;
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-    check.diagnostics.add(
-        Severity::error, 1, 1,
-        "the file is saved as UTF-16 (Unicode): the plugin reads plain 8-bit text and finds "
-        "nothing it can use; save it as ANSI or as UTF-8 without byte-order mark",
-        1);
+    check.diagnostics.add(Severity::error, 1, 1,
+                          {"the file is saved as Unicode (UTF-16): the plugin finds nothing in it; "
+                           "save it as UTF-8 or ANSI",
+                           "the plugin reads plain 8-bit text; in Notepad: File, Save As, "
+                           "Encoding UTF-8"},
+                          1);
     return false;
   }
   if (!text.starts_with("\xEF\xBB\xBF")) return true;
-  std::string message =
-      "the file begins with a UTF-8 byte-order mark, which the plugin does not skip: it reads "
-      "those three bytes as the start of line 1";
+  const auto saveAs =
+      "Notepad's \"UTF-8 with BOM\" writes three invisible bytes before line 1, and the plugin "
+      "reads them as part of it; in Notepad: File, Save As, Encoding UTF-8";
   std::string_view first = text.substr(3);
   first = first.substr(0, first.find('\n'));
   if (first.starts_with('[')) {
     const auto header = trimBlanks(first.substr(0, first.find(']') + 1));
-    message += ", so " + inQuotes(header) +
-               " there is no header to it and the lines under it belong to no section";
+    check.diagnostics.add(Severity::warning, 1, 1,
+                          {"the file is saved as \"UTF-8 with BOM\": the plugin misses the " +
+                               inQuotes(header) + " header on line 1; save it as UTF-8",
+                           std::string(saveAs) + "; the lines under that header belong to no "
+                                                 "section"},
+                          1);
+  } else {
+    check.diagnostics.add(Severity::warning, 1, 1,
+                          {"the file is saved as \"UTF-8 with BOM\": the plugin reads three "
+                           "invisible bytes at the start of line 1; save it as UTF-8",
+                           saveAs},
+                          1);
   }
-  check.diagnostics.add(Severity::warning, 1, 1,
-                        message + "; save the file as ANSI or as UTF-8 without byte-order mark", 1);
   return true;
 }
 
@@ -98,20 +107,20 @@ bool checkBytes(Check& check) {
   if (notText) {
     check.diagnostics.add(
         Severity::error, line, column,
-        "this is not a text file: " + plural(controls, "byte", "bytes") + " of its " +
-            std::to_string(text.size()) + " are NUL or other control bytes (" +
-            plural(nuls, "NUL byte", "NUL bytes") +
-            "; the first here); a file damaged by a crash can hold nothing but NUL bytes. The "
-            "plugin finds nothing it can use in it: rename it and start the game to have the "
-            "default file written, or put back your copy",
+        {"this is not a text file: the plugin finds nothing in it; put back your copy, or rename "
+         "it to get the default file",
+         plural(controls, "byte", "bytes") + " of its " + std::to_string(text.size()) +
+             " are NUL or other control bytes (" + plural(nuls, "NUL byte", "NUL bytes") +
+             "; the first here); a file damaged by a crash can hold nothing but NUL bytes, and "
+             "the game writes the default file when it finds none"},
         line);
     return false;
   }
   check.diagnostics.add(
       Severity::error, line, column,
-      "the file holds " + plural(nuls, "NUL byte", "NUL bytes") +
-          " (the first here), which no text editor writes: was it damaged by a crash? The "
-          "plugin reads them as characters of the line they stand in; remove them",
+      {"the file holds " + plural(nuls, "NUL byte", "NUL bytes") +
+           " (the first here): the plugin reads them as part of the line; remove them",
+       "no text editor writes NUL bytes: was the file damaged by a crash?"},
       line);
   return true;
 }
@@ -121,9 +130,9 @@ void checkLineEnd(Check& check, const WalkedLine& walked) {
   if (const auto cr = line.find('\r'); cr != std::string_view::npos)
     check.diagnostics.add(
         Severity::warning, walked.number, columnOf(line, line.substr(cr)),
-        "a carriage return without a line feed after it: the plugin does not end a line there, "
-        "so the text on both sides of it is one line to it (was the file saved with old Mac "
-        "line ends?)",
+        {"a line ends here in a carriage return alone: the plugin joins it with the next; save "
+         "the file with Windows line ends",
+         "the plugin ends a line at a line feed only (old Mac files end lines otherwise)"},
         walked.number);
 }
 

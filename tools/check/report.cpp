@@ -18,10 +18,11 @@ const char* severityName(Severity severity) {
 
 namespace {
 
+// The key by its name; a letter's, looked up in a layout, says which.
 std::string keyDescription(const Summary& summary) {
-  auto out = keyLabel(summary.keyCode) + " (" + hex(summary.keyCode);
-  if (summary.keyFromLayout) out.append(" on ").append(layoutWords());
-  return out + ")";
+  auto out = keyLabel(summary.keyCode);
+  if (summary.keyFromLayout) out.append(" (on ").append(layoutWords()).append(")");
+  return out;
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ std::string textLine(std::string_view fileName, const Diagnostic& d) {
   const auto level = d.severity == Severity::note      ? Level::note
                      : d.severity == Severity::warning ? Level::warning
                                                        : Level::error;
-  return diagnosticLine(fileName, d.line, d.column, level, d.message);
+  return diagnosticLine(fileName, d.line, d.column, level, d.message, d.detail);
 }
 
 std::string textLine(std::string_view fileName, const Repeats& r) {
@@ -59,7 +60,8 @@ std::string jsonLine(std::string_view fileName, const Diagnostic& d) {
   return "{\"kind\":\"diagnostic\",\"file\":" + tools::jsonQuoted(fileName) +
          ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
          ",\"severity\":\"" + severityName(d.severity) +
-         "\",\"message\":" + tools::jsonQuoted(d.message) + "}\n";
+         "\",\"message\":" + tools::jsonQuoted(d.message) +
+         ",\"detail\":" + tools::jsonQuoted(d.detail) + "}\n";
 }
 
 std::string jsonLine(std::string_view fileName, const Repeats& r) {

@@ -44,7 +44,7 @@ struct DeadSection {
   bool active = false;
   std::size_t line = 0;
   std::size_t column = 0;
-  std::string reason;
+  HeaderWords words;
   std::size_t lines = 0;
 };
 
@@ -88,7 +88,7 @@ inline Severity severityOf(Level level) {
 inline void addWording(Check& check, std::size_t number, std::string_view line, Wording wording,
                        Site site = Site::here()) {
   check.diagnostics.add(severityOf(wording.level), number, line, wording.at,
-                        std::move(wording.text), site);
+                        {std::move(wording.text), std::move(wording.detail)}, site);
 }
 
 // --- The file as a whole (file_rules.cpp) ---

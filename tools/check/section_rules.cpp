@@ -16,41 +16,9 @@ namespace {
 void finishDeadSection(Check& check) {
   auto& dead = check.dead;
   if (!dead.active) return;
-  if (dead.lines > 0)
-    check.diagnostics.add(Severity::error, dead.line, dead.column,
-                          dead.reason + "; the " + plural(dead.lines, "call line", "call lines") +
-                              " under it " + (dead.lines == 1 ? "is" : "are") + " never run",
-                          dead.line);
-  else
-    check.diagnostics.add(Severity::warning, dead.line, dead.column, dead.reason, dead.line);
+  check.diagnostics.add(dead.lines > 0 ? Severity::error : Severity::warning, dead.line,
+                        dead.column, deadHeaderMessage(dead.words, dead.lines), dead.line);
   dead = {};
-}
-
-// Why a header that selects no list was most likely meant as a call section, or nothing.
-std::string whyNoList(const WalkedLine& walked) {
-  const auto trimmed = walked.trimmed;
-  const auto& header = walked.header;
-  switch (header.kind) {
-    case SectionKind::onceNoButton:
-    case SectionKind::onceBadLevel:
-    case SectionKind::once: return deadHeaderReason(trimmed, header);
-    case SectionKind::loop:
-    case SectionKind::none:
-    default: {
-      std::string squeezed;
-      for (const char c : trimmed)
-        if (c != ' ' && c != '\t') squeezed += asciiLower(c);
-      if (squeezed.starts_with("[hash_loop"))
-        return inQuotes(trimmed) +
-               " does not select the loop list: the header must be exactly [HASH_LOOP], in upper "
-               "case, with nothing else on the line";
-      if (squeezed.starts_with("[hash_once"))
-        return inQuotes(trimmed) +
-               " does not select a once list: once headers begin with \"[HASH_ONCE_\" exactly "
-               "(upper case, no blanks), as in [HASH_ONCE_B1]";
-      return {};
-    }
-  }
 }
 
 void checkHeader(Check& check, const WalkedLine& walked) {
@@ -61,17 +29,17 @@ void checkHeader(Check& check, const WalkedLine& walked) {
     const auto name = listName(*walked.target);
     if (trimmed != name)
       check.diagnostics.add(Severity::note, number, walked.line, trimmed,
-                            "the plugin reads this header as " + name);
+                            "the plugin reads this header as " + name + "; write it so");
     if (const auto [first, isNew] = check.firstHeader.emplace(listIndex(*walked.target), number);
         !isNew)
       check.diagnostics.add(Severity::note, number, walked.line, trimmed,
                             name + " appears again (first at line " +
                                 std::to_string(first->second) +
-                                "): its calls are added after those of the earlier section");
+                                "): the plugin adds its calls after those of the first");
     return;
   }
-  if (auto reason = whyNoList(walked); !reason.empty())
-    check.dead = {true, number, columnOf(walked.line, trimmed), std::move(reason), 0};
+  if (auto words = deadHeaderWords(trimmed, walked.header); !words.problem.empty())
+    check.dead = {true, number, columnOf(walked.line, trimmed), std::move(words), 0};
 }
 
 void checkLineOutsideCallSections(Check& check, const WalkedLine& walked) {
@@ -85,14 +53,16 @@ void checkLineOutsideCallSections(Check& check, const WalkedLine& walked) {
     if (call.kind == CallLineKind::call)
       check.diagnostics.add(
           Severity::error, number, line, call.name,
-          "this call of " + tools::escaped(call.name) + " stands " + where(walked) +
-              ", which is not a call section: the plugin runs call lines only under "
-              "[HASH_LOOP] and [HASH_ONCE_B1] to [HASH_ONCE_A10], and skips this one");
+          {"this call of " + tools::escaped(call.name) + " stands " + where(walked) +
+               ": the plugin skips it; move it under [HASH_LOOP] or a once header",
+           "the plugin runs call lines only under [HASH_LOOP] and [HASH_ONCE_B1] to "
+           "[HASH_ONCE_A10]"});
     else if (call.kind == CallLineKind::unknownName)
-      check.diagnostics.add(Severity::warning, number, line, trimmed,
-                            "the plugin skips this line: it has no \"=\", so it is no catalogue "
-                            "entry, and it stands " +
-                                where(walked) + ", which is not a call section");
+      check.diagnostics.add(
+          Severity::warning, number, line, trimmed,
+          {"this line is neither a call nor a catalogue entry here: the plugin skips it",
+           "it stands " + where(walked) +
+               ", which is no call section, and it has no \"=\" as a catalogue entry has"});
     return;
   }
   // "NAME=0x..." without a parameter list, outside [Settings].
@@ -101,8 +71,11 @@ void checkLineOutsideCallSections(Check& check, const WalkedLine& walked) {
       readHashText(entry.hashText).status == HashTextStatus::ok)
     check.diagnostics.add(
         Severity::warning, number, line, trimmed,
-        "this looks like a catalogue entry but has no parameter list in parentheses: the plugin "
-        "skips it; write it as NAME(type name, ...)=0xHASH, or NAME()=0xHASH");
+        {"this catalogue entry has no parameter list: the plugin skips it; write " +
+             tools::escaped(trimBlanks(trimmed.substr(0, trimmed.find('=')))) +
+             "()=" + tools::escaped(entry.hashText),
+         "a catalogue entry is NAME(type name, ...)=0xHASH, with () for a native without "
+         "parameters"});
 }
 
 }  // namespace

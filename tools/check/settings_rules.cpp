@@ -32,7 +32,8 @@ void checkUnknownKey(Check& check, std::size_t number, std::string_view line,
   if (entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash) return;
   if (key.empty()) {
     check.diagnostics.add(Severity::warning, number, line, trimBlanks(line),
-                          "this line has no key before \"=\": the plugin skips it");
+                          "this line has no key before \"=\": the plugin skips it; write "
+                          "key=value, such as modactivatekey=F5");
     return;
   }
   std::string squeezed;
@@ -43,16 +44,16 @@ void checkUnknownKey(Check& check, std::size_t number, std::string_view line,
   for (std::size_t i = 0; i < switchKeyCount; ++i)
     known.push_back(switchKeyName(static_cast<SettingsLineKind>(
         static_cast<int>(SettingsLineKind::defaultEnabled) + static_cast<int>(i))));
-  std::string hint;
+  std::string fix;
   std::string list;
   for (std::size_t i = 0; i < known.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == known.size() ? " and " : ", ") + std::string(known[i]);
     if (squeezed == known[i] || editDistanceWithin(squeezed, known[i], 3) <= 3)
-      hint = "; keys are lower case, in one word: did you mean " + std::string(known[i]) + "?";
+      fix = "; write " + std::string(known[i]);
   }
   check.diagnostics.add(Severity::warning, number, line, key,
-                        "unknown setting " + inQuotes(key) + ": the plugin knows only " + list +
-                            " and skips this line" + hint);
+                        {"unknown setting " + inQuotes(key) + ": the plugin skips this line" + fix,
+                         "the plugin knows only " + list + ", each in lower case and one word"});
 }
 
 // A line the settings pass skips, or reads as something else than it looks.
@@ -64,20 +65,21 @@ void checkSkippedLine(Check& check, const WalkedLine& walked) {
     if (trimmed.empty() || looksLikeRemark(trimmed) ||
         trimmed.find('(') != std::string_view::npos || trimmed.starts_with('['))
       return;
-    check.diagnostics.add(
-        Severity::warning, number, line, trimmed,
-        "this line of [Settings] has no \"=\": the plugin skips it; settings are written "
-        "key=value, such as modactivatekey=F5");
+    check.diagnostics.add(Severity::warning, number, line, trimmed,
+                          "this line of [Settings] has no \"=\": the plugin skips it; write "
+                          "key=value, such as modactivatekey=F5");
     return;
   }
   // outsideSettings
   const auto asSetting = parseSettingsLine(line, true);
   if (!isSettingKind(asSetting.kind)) return;
-  check.diagnostics.add(
-      Severity::warning, number, line, asSetting.key,
-      tools::escaped(asSetting.key) + " is not in a [Settings] section (it stands " +
-          where(walked) +
-          "): the plugin ignores it; put it under a [Settings] header at the start of a line");
+  check.diagnostics.add(Severity::warning, number, line, asSetting.key,
+                        {tools::escaped(asSetting.key) +
+                             " stands outside [Settings]: the plugin ignores it; put it under "
+                             "the [Settings] header",
+                         "it stands " + where(walked) +
+                             "; a [Settings] header counts only with \"[\" at the very start "
+                             "of its line"});
 }
 
 // A header with blanks before it is no header to the settings pass.
@@ -88,14 +90,15 @@ void checkIndentedHeader(Check& check, const WalkedLine& walked) {
   if (opens && !walked.inSettings)
     check.diagnostics.add(
         Severity::warning, walked.number, walked.line, trimmed,
-        "this [Settings] header is indented: the plugin takes a settings header only with "
-        "\"[\" at the very start of the line, so it ignores the settings under it; remove the "
-        "blanks before it");
+        {"this [Settings] header is indented: the plugin ignores the settings under it; remove "
+         "the blanks before it",
+         "the plugin takes a settings header only with \"[\" at the very start of the line"});
   else if (!opens && walked.inSettings)
     check.diagnostics.add(
         Severity::note, walked.number, walked.line, trimmed,
-        "this header is indented, so the plugin's settings pass does not see it: to it, the "
-        "[Settings] section above goes on below this line");
+        {"this header is indented: the plugin reads the lines below it as [Settings] lines",
+         "a header ends the [Settings] section only with \"[\" at the very start of the "
+         "line"});
 }
 
 // A letter key's code comes from the keyboard layout; say which one the checker assumed (a
@@ -105,10 +108,9 @@ void noteKeyLayout(Check& check, const SettingLine& last) {
   const auto value = parseSettingsLine(last.text, true).value;
   check.diagnostics.add(
       Severity::note, last.line, last.text, value,
-      "a letter key is looked up in the keyboard layout of the machine the game runs on; with " +
-          std::string(layoutWords()) + ", " + inQuotes(value) + " is the " +
-          keyLabel(check.summary.keyCode) + " key (" + hex(check.summary.keyCode) +
-          "), which this check assumes");
+      {inQuotes(value) + " is the " + keyLabel(check.summary.keyCode) + " key on " +
+           std::string(layoutWords()) + ", which this check assumes",
+       "a letter key is looked up in the keyboard layout of the machine the game runs on"});
 }
 
 }  // namespace
@@ -129,13 +131,14 @@ void checkSettingsLine(Check& check, const WalkedLine& walked) {
     case SettingsLineKind::header:
       if (parsed.opensSettings && trimmed != "[Settings]")
         check.diagnostics.add(Severity::note, number, line, line,
-                              "the plugin takes this line as a [Settings] header because it "
+                              "the plugin takes this line as a [Settings] header, as it "
                               "contains \"[Settings]\"");
       else if (!parsed.opensSettings && lowerCased(line).find("[settings]") != std::string::npos)
-        check.diagnostics.add(Severity::warning, number, line, line,
-                              inQuotes(trimmed) +
-                                  " is not the settings header: letter case matters, write "
-                                  "[Settings]; the plugin ignores the settings under this one");
+        check.diagnostics.add(
+            Severity::warning, number, line, line,
+            {inQuotes(trimmed) + " is not the settings header: the plugin ignores the settings "
+                                 "under it; write [Settings]",
+             "letter case matters in headers"});
       return;
     case SettingsLineKind::modActivateKey: checkKeyName(check, number, line, parsed); return;
     case SettingsLineKind::defaultEnabled:
@@ -161,11 +164,12 @@ void finishSettingLine(Check& check, std::size_t number) {
     const auto& here = (*lines)[seen++];
     if (seen < lines->size()) {
       const auto& next = (*lines)[seen];
-      check.diagnostics.add(Severity::warning, here.line, columnOf(here.text, here.key),
-                            tools::escaped(next.key) + " is set again at line " +
-                                std::to_string(next.line) +
-                                "; the last one wins, so this line has no effect",
-                            here.line);
+      check.diagnostics.add(
+          Severity::warning, here.line, columnOf(here.text, here.key),
+          {tools::escaped(next.key) + " is set again at line " + std::to_string(next.line) +
+               ": the plugin ignores this line; keep one of them",
+           "the last line that sets a key wins"},
+          here.line);
     } else if (lines == &check.keyLines) {
       noteKeyLayout(check, here);
     }

@@ -112,16 +112,6 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   return result;
 }
 
-std::string didYouMean(const std::vector<std::string>& options) {
-  if (options.empty()) return "";
-  std::string out = "; did you mean ";
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    if (i > 0) out += i + 1 == options.size() ? " or " : ", ";
-    out += tools::escaped(options[i]);
-  }
-  return out + "?";
-}
-
 std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit) {
   DistanceRows rows;
   return boundedDistance(a, b, limit, rows);

@@ -51,7 +51,4 @@ class NameSuggester {
 // cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.
 std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit);
 
-// "; did you mean A, B or C?" for the options, or nothing for none.
-std::string didYouMean(const std::vector<std::string>& options);
-
 }  // namespace corvantide::check
