@@ -266,10 +266,7 @@ TEST(PlayerWords, NoMessageShowsTheImplementation) {
           "timeout 60 '" CORVANTIDE_SIM_PATH "' " + options + "Corvantide.ini >sim.out 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << name;
       std::istringstream trace(test::readFile("sim.out"));
-      for (std::string line; std::getline(trace, line);)
-        // A call begun and not made is the dry run's own line; the conversion error it quotes
-        // is not the plugin's words (the load's message for the line, shown above it, is).
-        if (line.find(") begun, not invoked: ") == std::string::npos) all += line + "\n";
+      for (std::string line; std::getline(trace, line);) all += line + "\n";
     }
   }
 #endif
