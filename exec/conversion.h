@@ -66,12 +66,30 @@ struct ArgumentSlot {
   std::optional<ConversionError> error;
 };
 
-// The slot a source gives for one call: `value` when fixed, else the context value it names.
-// Indexed rather than switched: the executor calls it for every argument it pushes, and lists mix
-// the sources at random, which a jump mispredicts.
+// The slots the sources give for one call: `value` when fixed, else the context value the source
+// names. Indexed rather than switched: the executor asks for every argument it pushes, and lists
+// mix the sources at random, which a jump mispredicts. Made once per call (the context values in
+// the places their sources name), each argument then writes only its own value in front.
+class CallSlots {
+ public:
+  explicit CallSlots(const PlayerContext& context)
+      : values_{0, context.ped, context.player, context.vehicle} {}
+  std::uint64_t operator()(SlotSource source, std::uint64_t value) {
+    values_[0] = value;
+    return values_[static_cast<std::size_t>(source)];
+  }
+
+ private:
+  static_assert(static_cast<int>(SlotSource::fixed) == 0 &&
+                static_cast<int>(SlotSource::ped) == 1 &&
+                static_cast<int>(SlotSource::player) == 2 &&
+                static_cast<int>(SlotSource::vehicle) == 3);
+  std::uint64_t values_[4];
+};
+
+// The slot one source gives for a call.
 inline std::uint64_t slotFor(SlotSource source, std::uint64_t value, const PlayerContext& context) {
-  const std::uint64_t values[] = {value, context.ped, context.player, context.vehicle};
-  return values[static_cast<std::size_t>(source)];
+  return CallSlots(context)(source, value);
 }
 
 // The conversion rule: a non-text argument to what its slot is made of, or the error when the

@@ -45,29 +45,12 @@ PlayerContext fetchPlayerContext() {
   return fetchSteps(std::make_index_sequence<playerContextFetch.size()>());
 }
 
-// slotFor's table for one call: the context values in the places their sources name, and in
-// front the place each argument writes its own value into before it reads its slot. Made once per
-// call instead of once per argument.
-struct CallSlots {
-  std::uint64_t values[4];
-  explicit CallSlots(const PlayerContext& context)
-      : values{0, context.ped, context.player, context.vehicle} {
-    static_assert(
-        static_cast<int>(SlotSource::fixed) == 0 && static_cast<int>(SlotSource::ped) == 1 &&
-        static_cast<int>(SlotSource::player) == 2 && static_cast<int>(SlotSource::vehicle) == 3);
-  }
-  std::uint64_t operator()(const PreparedArgument& argument) {
-    values[0] = argument.value;
-    return values[static_cast<std::size_t>(argument.source)];
-  }
-};
-
 // The arguments of a call with "&" out-arguments, kept out of the plain path: each cell is filled
 // afresh for every call (the native may have written into it last time) and its address pushed.
 [[gnu::noinline]] void pushWithCells(const PreparedArgument* argument, const PreparedArgument* end,
                                      CallSlots& slots) {
   for (; argument != end; ++argument) {
-    auto slot = slots(*argument);
+    auto slot = slots(argument->source, argument->value);
     if (argument->cell != PreparedArgument::noCell) slot = fillOutCell(argument->cell, slot);
     host::nativePush64(slot);
   }
@@ -89,7 +72,8 @@ ListOutcome runCallList(const PreparedList& list) {
     if (call.fillsCells) [[unlikely]] {
       pushWithCells(argument, end, slots);
     } else {
-      for (; argument != end; ++argument) host::nativePush64(slots(*argument));
+      for (; argument != end; ++argument)
+        host::nativePush64(slots(argument->source, argument->value));
     }
     if (call.stops) {  // begun, never invoked; the rest is dropped
       outcome.failure = CallFailure{index, call.pushCount, call.error};
