@@ -215,13 +215,10 @@ bool convert(std::string_view text, ParamType type, ArgumentSlot& slot) {
     case ParamType::PLAYER: return from(SlotSource::player);
     case ParamType::VEHICLE: return from(SlotSource::vehicle);
     case ParamType::ENTITY:
-      if (equalsLowerCased(text, "ped")) return from(SlotSource::ped);
-      if (equalsLowerCased(text, "player")) return from(SlotSource::player);
-      if (equalsLowerCased(text, "vehicle")) return from(SlotSource::vehicle);
+      if (const auto source = contextSourceOf(text)) return from(*source);
       return fromRead(readUnsignedDecimalInline(text), NumberReading::unsignedInteger);
     case ParamType::BOOL:
-      if (equalsLowerCased(text, "true")) return slot.value = 1, true;
-      if (equalsLowerCased(text, "false")) return slot.value = 0, true;
+      if (const auto word = boolWordValue(text)) return slot.value = *word ? 1 : 0, true;
       return fromRead(readSignedDecimalInline(text), NumberReading::signedInteger);
     case ParamType::FLOAT: {
       const auto read = readFloatInline(text);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "config/text.h"
 #include "natives/catalogue.h"
 
 namespace corvantide {
@@ -65,6 +66,23 @@ struct ArgumentSlot {
   std::uint64_t value = 0;  // the slot when `source` is fixed
   std::optional<ConversionError> error;
 };
+
+// The context a word names where a parameter takes a handle ("ped", "player", "vehicle", in any
+// letter case), or nothing for every other text.
+inline std::optional<SlotSource> contextSourceOf(std::string_view text) {
+  if (equalsLowerCased(text, "ped")) return SlotSource::ped;
+  if (equalsLowerCased(text, "player")) return SlotSource::player;
+  if (equalsLowerCased(text, "vehicle")) return SlotSource::vehicle;
+  return std::nullopt;
+}
+
+// The value a word gives a BOOL parameter ("true" or "false", in any letter case), or nothing
+// for every other text (which is read as a number).
+inline std::optional<bool> boolWordValue(std::string_view text) {
+  if (equalsLowerCased(text, "true")) return true;
+  if (equalsLowerCased(text, "false")) return false;
+  return std::nullopt;
+}
 
 // The slots the sources give for one call: `value` when fixed, else the context value the source
 // names. Indexed rather than switched: the executor asks for every argument it pushes, and lists

@@ -306,41 +306,6 @@ HashText readHashText(std::string_view text) {
   return result;
 }
 
-CatalogueLine parseCatalogueLine(std::string_view line) {
-  CatalogueLine result;
-  line = trimBlanks(line);
-  if (line.empty()) return result;
-  if (line.front() == '[') {
-    result.kind = CatalogueLineKind::header;
-    return result;
-  }
-  const auto equals = line.find('=');
-  if (equals == std::string_view::npos) {
-    result.kind = CatalogueLineKind::noEquals;
-    return result;
-  }
-  const auto declaration = trimBlanks(line.substr(0, equals));
-  result.hashText = trimBlanks(line.substr(equals + 1));
-  if (declaration.empty()) {
-    result.kind = CatalogueLineKind::emptyDeclaration;
-    return result;
-  }
-  const auto open = declaration.find('(');
-  const auto close = declaration.find(')');
-  if (open == std::string_view::npos || close == std::string_view::npos) {
-    result.kind = CatalogueLineKind::noParentheses;
-    return result;
-  }
-  result.name = trimBlanks(declaration.substr(0, open));
-  // A ")" before the "(" does not end the parameter text; it then runs to the end.
-  result.paramText =
-      close > open ? declaration.substr(open + 1, close - open - 1) : declaration.substr(open + 1);
-  result.hash = readHashText(result.hashText);
-  result.kind = result.hash.status == HashTextStatus::ok ? CatalogueLineKind::entry
-                                                         : CatalogueLineKind::badHash;
-  return result;
-}
-
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -396,6 +361,15 @@ CatalogueLine parseMarkedCatalogueLine(std::string_view text, std::size_t start,
   result.kind = result.hash.status == HashTextStatus::ok ? CatalogueLineKind::entry
                                                          : CatalogueLineKind::badHash;
   return result;
+}
+
+CatalogueLine parseCatalogueLine(std::string_view line) {
+  // The same rule, its marks found by a search of this one line.
+  LineMarks marks;
+  if (const auto at = line.find('='); at != std::string_view::npos) marks.equals = at;
+  if (const auto at = line.find('('); at != std::string_view::npos) marks.open = at;
+  if (const auto at = line.find(')'); at != std::string_view::npos) marks.close = at;
+  return parseMarkedCatalogueLine(line, 0, line.size(), marks);
 }
 
 void readNativeCatalogue(std::string_view fileText) {

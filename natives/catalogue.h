@@ -139,13 +139,13 @@ struct CatalogueLine {
   std::string_view hashText;   // from noParentheses on: trimmed text after the first "="
   HashText hash;               // entry, badHash
 };
-// Classifies one line (as read, without its line end).
-CatalogueLine parseCatalogueLine(std::string_view line);
-// The same for the line of `text` from `start` to `end` (where its line feed stands, or the end
-// of the text), whose first marks forEachMarkedLine found: what parseCatalogueLine gives for it
-// without searching it again.
+// Classifies the line of `text` from `start` to `end` (where its line feed stands, or the end of
+// the text; a CR before that line feed is not part of the line), whose first "=", "(" and ")"
+// are `marks` (as forEachMarkedLine finds them for a whole file): the catalogue's line rule.
 CatalogueLine parseMarkedCatalogueLine(std::string_view text, std::size_t start, std::size_t end,
                                        const LineMarks& marks);
+// The same for one line (as read, without its line end), its marks searched for in it.
+CatalogueLine parseCatalogueLine(std::string_view line);
 
 // Adds every catalogue entry of `fileText` to the tables; never empties them.
 void readNativeCatalogue(std::string_view fileText);

@@ -98,10 +98,7 @@ Wording callAsArgumentWording(std::string_view trimmedLine, const CallAsArgument
           std::move(detail)};
 }
 
-bool isContextWord(std::string_view arg) {
-  return equalsLowerCased(arg, "ped") || equalsLowerCased(arg, "player") ||
-         equalsLowerCased(arg, "vehicle");
-}
+bool isContextWord(std::string_view arg) { return contextSourceOf(arg).has_value(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The readers take shortcuts for speed: eight bytes at a time, a jump to the next section header,
-// short decimals without the general float reader, a perfect hash for the type keywords. Each is
+// The readers take shortcuts for speed: eight bytes at a time, one mask scan of the file for the
+// catalogue's line ends and marks, a jump to the next section header, short decimals without the
+// general float reader, a perfect hash for the type keywords. Each is
 // checked here against the plain reading its rule describes, on many generated inputs built
 // from the pieces that matter to that rule (blanks, tabs, commas, CRs, keywords in any case).
 #include <gtest/gtest.h>
@@ -182,10 +183,28 @@ TEST(FastReaders, HashTextsMatchTheCLibrary) {
 TEST(FastReaders, CatalogueLinesFoundByMarksMatchLineByLine) {
   // Texts of many lines, long and short, with the marks in every order, CRs where they end a line
   // and where they do not, and every length around the 64-byte steps of the mark scan.
-  const std::vector<std::string> pool = {
-      " CEIL(float value)=0x11E019C8F43ACC8A", "NAME", "(", ")", "=", "==", "\n", "\n", "\r\n",
-      "\r",  " ", "\t", "[", "[HASH_LOOP]", "0x1", "int x, float y", ",", "abcdefghijklmnopq",
-      "A(int x) { return invoke<Vehicle>=0x4B53F92932ADFAC0", "modactivatekey=F5", ")(", "x="};
+  const std::vector<std::string> pool = {" CEIL(float value)=0x11E019C8F43ACC8A",
+                                         "NAME",
+                                         "(",
+                                         ")",
+                                         "=",
+                                         "==",
+                                         "\n",
+                                         "\n",
+                                         "\r\n",
+                                         "\r",
+                                         " ",
+                                         "\t",
+                                         "[",
+                                         "[HASH_LOOP]",
+                                         "0x1",
+                                         "int x, float y",
+                                         ",",
+                                         "abcdefghijklmnopq",
+                                         "A(int x) { return invoke<Vehicle>=0x4B53F92932ADFAC0",
+                                         "modactivatekey=F5",
+                                         ")(",
+                                         "x="};
   for (int i = 0; i < 20000; ++i) {
     auto text = compose(pool, 40);
     if (random() % 4 == 0) text += std::string(random() % 130, 'y');

@@ -5,6 +5,7 @@
 // (runtime/words.h) wherever the load log says the same, and warns where a pushed argument is
 // read otherwise than it looks.
 #include <algorithm>
+#include <tuple>
 
 #include "config/text.h"
 #include "exec/conversion.h"
@@ -90,9 +91,7 @@ void checkLooseNumber(CheckedCall& call, const Argument& arg, std::uint64_t slot
   const auto type = arg.type;
   if (type == ParamType::INT || type == ParamType::BOOL || type == ParamType::ENTITY) {
     // Words the conversion reads as such, and numbers it reads whole, are as they look.
-    if (type == ParamType::BOOL &&
-        (equalsLowerCased(text, "true") || equalsLowerCased(text, "false")))
-      return;
+    if (type == ParamType::BOOL && boolWordValue(text)) return;
     if (type == ParamType::ENTITY && convertArgument(text, type).source != SlotSource::fixed)
       return;
     if (decimalReadLength(text) == text.size()) return;
@@ -172,11 +171,12 @@ void checkPushed(CheckedCall& call, const Argument& arg, std::uint64_t slot) {
     case ParamType::PED:
     case ParamType::PLAYER:
     case ParamType::VEHICLE: {
-      const auto [keyword, meaning] =
-          arg.type == ParamType::PED      ? std::pair{"ped", "your character"}
-          : arg.type == ParamType::PLAYER ? std::pair{"player", "your player"}
-                                          : std::pair{"vehicle", "your character's vehicle"};
-      if (!equalsLowerCased(text, keyword))
+      const auto [source, keyword, meaning] =
+          arg.type == ParamType::PED ? std::tuple{SlotSource::ped, "ped", "your character"}
+          : arg.type == ParamType::PLAYER
+              ? std::tuple{SlotSource::player, "player", "your player"}
+              : std::tuple{SlotSource::vehicle, "vehicle", "your character's vehicle"};
+      if (contextSourceOf(text) != source)
         call.add(Severity::warning, text,
                  {arg.what + " is ignored: " + arg.param + " always receives " + meaning +
                       "; write " + keyword,
