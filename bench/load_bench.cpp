@@ -14,12 +14,12 @@
 #include "bench/bench_support.h"
 #include "config/config_file.h"
 #include "config/default_file.h"
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/text.h"
 #include "runtime/load_log.h"
+#include "runtime/loader.h"
 
 namespace corvantide::bench {
 namespace {
@@ -200,9 +200,8 @@ BENCHMARK(partSettings)->Name("load/part/readSettings")->Unit(benchmark::kMicros
 void partCatalogue(benchmark::State& state) {
   const auto text = readConfigFile(configPath).value_or("");
   for (auto _ : state) {
-    names.clear();
-    signatures.clear();
-    readNativeCatalogue(text);
+    clearCatalogue();
+    readNativeCatalogue(text);  // which copies the text into one the catalogue keeps
   }
 }
 BENCHMARK(partCatalogue)->Name("load/part/readNativeCatalogue")->Unit(benchmark::kMicrosecond);

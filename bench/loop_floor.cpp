@@ -21,7 +21,8 @@ std::uint32_t low32(const std::uint64_t* slot) {
 Floor floorOf(const CallList& list) {
   Floor floor;
   for (const auto& call : list) {
-    const auto& params = signatures.find(call.hash)->second.params;
+    const auto declared = paramsOf(signatures.find(call.hash)->second);
+    const auto& params = declared.params;
     if (params.size() != call.args.size()) continue;
     auto& floorCall = floor.calls.emplace_back();
     floorCall.hash = call.hash;
@@ -29,7 +30,7 @@ Floor floorOf(const CallList& list) {
     for (std::size_t i = 0; i < params.size(); ++i) {
       FloorSlot slot;
       const auto& text = call.args[i];
-      const auto pointee = pointeeOf(signatures.find(call.hash)->second, i);
+      const auto pointee = pointeeOf(declared, i);
       if (pointee != Pointee::none && isOutArgumentText(text)) {
         const auto fill = convertOutArgument(text, pointee).fill;
         slot.cell = true;

@@ -12,8 +12,8 @@
 #include "bench/bench_support.h"
 #include "config/config_file.h"
 #include "config/default_file.h"
-#include "runtime/loader.h"
 #include "natives/catalogue.h"
+#include "runtime/loader.h"
 
 namespace corvantide::bench {
 namespace {

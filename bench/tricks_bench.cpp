@@ -291,16 +291,16 @@ const std::string& bigCatalogue() {
 }
 
 void catalogueInOrder(std::string_view fileText) {
-  names.reserve(names.size() + fileText.size() / 64);
-  signatures.reserve(signatures.size() + fileText.size() / 64);
-  forEachLine(fileText, [&](std::string_view line) {
+  // A copy kept while the tables point into it, as the plugin's reader keeps one.
+  static std::string kept;
+  kept.assign(fileText);
+  names.reserve(names.size() + kept.size() / 64);
+  signatures.reserve(signatures.size() + kept.size() / 64);
+  forEachLine(kept, [&](std::string_view line) {
     const auto entry = parseCatalogueLine(line);
     if (entry.kind != CatalogueLineKind::entry) return;
     names.insertOrAssign(entry.name, entry.hash.value);
-    auto& signature = signatures.entryFor(entry.hash.value).second;
-    signature.hash = entry.hash.value;
-    signature.params.clear();
-    readParamList(entry.paramText, signature.params, signature.pointees);
+    signatures.insertOrAssign(entry.hash.value, NativeSignature{entry.hash.value, entry.paramText});
   });
 }
 
@@ -310,8 +310,7 @@ void bigCatalogueRead(benchmark::State& state) {
   read(text);  // untimed: the tables take this size first
   for (auto _ : state) {
     state.PauseTiming();
-    names.clear();
-    signatures.clear();
+    clearCatalogue();
     state.ResumeTiming();
     read(text);
   }
@@ -327,22 +326,22 @@ BENCHMARK(bigCatalogueRead<catalogueInOrder>)
 // --- The catalogue tables against the standard containers ---
 
 // The same catalogue read as the plugin's on the default file, into std::unordered_map (names)
-// and std::map (signatures), cleared before each read as a reload clears the plugin's tables.
+// and std::map (signatures), cleared before each read as a reload clears the plugin's tables. Both
+// keep a copy of the text, as the plugin's reader does.
 void catalogueIntoStandardContainers(benchmark::State& state) {
   std::unordered_map<std::string, NativeHash> nameMap;
   std::map<NativeHash, NativeSignature> signatureMap;
-  NativeSignature scratch;
+  std::string kept;
   for (auto _ : state) {
     nameMap.clear();
     signatureMap.clear();
-    forEachLine(defaultConfigurationText, [&](std::string_view line) {
+    kept.assign(defaultConfigurationText);
+    forEachLine(kept, [&](std::string_view line) {
       const auto entry = parseCatalogueLine(line);
       if (entry.kind != CatalogueLineKind::entry) return;
       nameMap.insert_or_assign(std::string(entry.name), entry.hash.value);
-      scratch.hash = entry.hash.value;
-      scratch.params.clear();
-      readParamList(entry.paramText, scratch.params, scratch.pointees);
-      signatureMap.insert_or_assign(entry.hash.value, scratch);
+      signatureMap.insert_or_assign(entry.hash.value,
+                                    NativeSignature{entry.hash.value, entry.paramText});
     });
     benchmark::DoNotOptimize(nameMap.size() + signatureMap.size());
   }
@@ -353,8 +352,7 @@ BENCHMARK(catalogueIntoStandardContainers)
 
 void catalogueIntoFlatTables(benchmark::State& state) {
   for (auto _ : state) {
-    names.clear();
-    signatures.clear();
+    clearCatalogue();
     readNativeCatalogue(defaultConfigurationText);
   }
 }

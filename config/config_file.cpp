@@ -66,13 +66,13 @@ ConfigText& configReadBuffer() {
   return buffer;
 }
 
-void trimConfigReadBuffer() {
+void trimConfigText(ConfigText& text) {
   // Kept for the next load at the size the file has (several times the default file at least),
   // freed when a much larger file once made it grow.
-  auto& buffer = configReadBuffer();
   constexpr std::size_t alwaysKept = 4 * 1024 * 1024;
-  if (buffer.capacity() > alwaysKept && buffer.capacity() > 2 * buffer.size())
-    ConfigText().swap(buffer);
+  if (text.capacity() > alwaysKept && text.capacity() > 2 * text.size()) ConfigText().swap(text);
 }
+
+void trimConfigReadBuffer() { trimConfigText(configReadBuffer()); }
 
 }  // namespace corvantide

@@ -53,8 +53,10 @@ bool readConfigFile(const std::string& path, ConfigText& text);
 // reads the file three times, and reusing one buffer spares the allocator and the page faults of
 // three fresh half-megabyte blocks. A read replaces what the previous one left there.
 ConfigText& configReadBuffer();
-// Frees the buffer if it is much larger than the file it last held (and than a normal
+// Frees a kept text's storage if it is much larger than the file it last held (and than a normal
 // configuration file needs): after a huge file, a normal one does not keep its memory.
+void trimConfigText(ConfigText& text);
+// The same for the read buffer.
 void trimConfigReadBuffer();
 
 }  // namespace corvantide

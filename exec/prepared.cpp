@@ -32,17 +32,22 @@ std::uint64_t copyText(const std::string& text) {
   return address;
 }
 
+// The parameter kinds of the call being prepared, kept from call to call and from load to load,
+// so that a reload of the same file reads them into storage it already has.
+ParamList declared;
+
 void prepareCall(const NativeCall& call, PreparedList& prepared) {
   auto& out = prepared.calls.emplace_back();
   out.hash = call.hash;
   out.firstArgument = static_cast<std::uint32_t>(prepared.arguments.size());
   const auto found = signatures.find(call.hash);
-  if (found == signatures.end() || found->second.params.size() != call.args.size()) {
+  if (found != signatures.end()) readParamsOf(found->second, declared);
+  if (found == signatures.end() || declared.params.size() != call.args.size()) {
     out.skipped = true;
     return;
   }
-  const auto& signature = found->second;
-  const auto& params = signature.params;
+  const auto& list = declared;
+  const auto& params = list.params;
   std::size_t cells = 0;  // "&" arguments of this call so far
   const auto stop = [&](const ConversionError& error) {
     out.stops = true;
@@ -51,7 +56,7 @@ void prepareCall(const NativeCall& call, PreparedList& prepared) {
   for (std::size_t arg = 0; arg < params.size(); ++arg) {
     PreparedArgument argument;
     const auto& text = call.args[arg];
-    if (const auto pointee = pointeeOf(signature, arg);
+    if (const auto pointee = pointeeOf(list, arg);
         pointee != Pointee::none && isOutArgumentText(text)) {
       if (cells == maxOutCells) {
         stop(tooManyOutArguments);
@@ -113,6 +118,7 @@ void releasePreparedLists() noexcept {
   // Moving from empty vectors frees the storage and asks for none.
   for (auto& prepared : preparedLists) prepared = PreparedList{};
   std::vector<std::unique_ptr<char[]>>().swap(textCopies);
+  declared = ParamList{};
 }
 
 const char* textCopyAt(std::uint64_t address) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "config/config_file.h"
 #include "natives/text.h"
@@ -10,6 +11,37 @@ namespace corvantide {
 
 NativeNameTable names;
 NativeSignatureTable signatures;
+
+namespace {
+
+// The texts the entries point into, in the order they were read; the first `textsInUse` hold
+// entries. Each is a block of its own, so a text stays where it is while others are added.
+std::vector<std::unique_ptr<ConfigText>> catalogueTexts;
+std::size_t textsInUse = 0;
+
+// A text for the next read: a kept one whose entries are gone, or a new one.
+ConfigText& nextCatalogueText() {
+  if (textsInUse == catalogueTexts.size()) catalogueTexts.push_back(std::make_unique<ConfigText>());
+  return *catalogueTexts[textsInUse++];
+}
+
+}  // namespace
+
+void clearCatalogue() {
+  names.clear();
+  signatures.clear();
+  // The first text is what the next load reads the file into; others came from texts handed in.
+  if (catalogueTexts.size() > 1) catalogueTexts.resize(1);
+  if (!catalogueTexts.empty()) trimConfigText(*catalogueTexts.front());
+  textsInUse = 0;
+}
+
+void releaseCatalogue() noexcept {
+  names.release();
+  signatures.release();
+  std::vector<std::unique_ptr<ConfigText>>().swap(catalogueTexts);
+  textsInUse = 0;
+}
 
 namespace {
 
@@ -244,6 +276,17 @@ void readParamList(std::string_view paramText, std::vector<ParamType>& params,
   readPieces<true>(paramText, params, &pointees);
 }
 
+ParamList paramsOf(const NativeSignature& signature) {
+  ParamList list;
+  readParamsOf(signature, list);
+  return list;
+}
+
+void readParamsOf(const NativeSignature& signature, ParamList& list) {
+  list.params.clear();
+  readParamList(signature.paramText, list.params, list.pointees);
+}
+
 Pointee classifyPointee(std::string_view lowerWord) {
   // Nine natives in ten have no pointer, and a pointer parameter is rare within a line, so a
   // plain chain of compares is enough here.
@@ -372,30 +415,17 @@ CatalogueLine parseCatalogueLine(std::string_view line) {
   return parseMarkedCatalogueLine(line, 0, line.size(), marks);
 }
 
-void readNativeCatalogue(std::string_view fileText) {
+namespace {
+
+// Adds the entries of `fileText`, a text the catalogue keeps: the tables point into it.
+void readKeptText(std::string_view fileText) {
   // Room for about one entry per 64 bytes of file (the default file has one per 77), so a first
   // load does not grow the tables step by step, touching fresh memory at every step.
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
-  const auto add = [fileText](std::string_view name, std::string_view paramText, NativeHash hash) {
+  const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
     names.insertOrAssign(name, hash);
-    // A hash defined again is replaced whole, in place: emptied lists keep their storage (a
-    // cleared entry's included), which the reading then fills.
-    auto& signature = signatures.entryFor(hash).second;
-    signature.hash = hash;
-    signature.paramTextStart = static_cast<std::size_t>(paramText.data() - fileText.data());
-    signature.paramTextSize = paramText.size();
-    signature.params.clear();
-    if (signature.params.capacity() != 0) {
-      readParamList(paramText, signature.params, signature.pointees);
-    } else {
-      // A new entry: read into a list kept from entry to entry and copied once, so the entry's
-      // list is allocated once at its size rather than grown step by step.
-      static std::vector<ParamType> scratch;
-      scratch.clear();
-      readParamList(paramText, scratch, signature.pointees);
-      signature.params.assign(scratch.begin(), scratch.end());
-    }
+    signatures.insertOrAssign(hash, NativeSignature{hash, paramText});
   };
   // A bad hash skips just its own line.
   constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries
@@ -432,8 +462,23 @@ void readNativeCatalogue(std::string_view fileText) {
     add(pending[next % depth].name, pending[next % depth].paramText, pending[next % depth].hash);
 }
 
+}  // namespace
+
+void readNativeCatalogue(std::string_view fileText) {
+  auto& text = nextCatalogueText();
+  text.assign(fileText.begin(), fileText.end());
+  readKeptText(text);
+}
+
 void readNativeCatalogue() {
-  if (auto& text = configReadBuffer(); readConfigFile(configPath, text)) readNativeCatalogue(text);
+  // Read into a text of the catalogue's own, not the buffer the other passes share: the entries
+  // point into it for as long as they stand.
+  auto& text = nextCatalogueText();
+  if (readConfigFile(configPath, text)) {
+    readKeptText(text);
+  } else {
+    text.clear();
+  }
 }
 
 }  // namespace corvantide

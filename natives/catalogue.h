@@ -47,19 +47,28 @@ enum class Pointee : std::uint8_t {
 
 struct NativeSignature {
   NativeHash hash = 0;
-  std::vector<ParamType> params;
-  // One per parameter when any parameter is a pointer; empty otherwise (nine natives in ten), so
-  // a load spends nothing on them.
-  std::vector<Pointee> pointees;
-  // Where the parameter text of the entry that gave this signature stands in the file text the
-  // catalogue was read from (what a message quotes as the declared parameters).
-  std::size_t paramTextStart = 0;
-  std::size_t paramTextSize = 0;
+  // The parameter text of the entry that gave this signature ("float x, int y": what stands
+  // between its parentheses), in the text the catalogue keeps. Its kinds are read from it when
+  // they are asked for (paramsOf): a file names thousands of natives and its call lines use a
+  // few, and reading every list at every load was a third of the load's time.
+  std::string_view paramText;
 };
 
-// What parameter `index` of `signature` points to; none for a parameter that is not a pointer.
-inline Pointee pointeeOf(const NativeSignature& signature, std::size_t index) {
-  return index < signature.pointees.size() ? signature.pointees[index] : Pointee::none;
+// The parameter kinds of one signature, in declaration order.
+struct ParamList {
+  std::vector<ParamType> params;
+  // One per parameter when any parameter is a pointer; empty otherwise (nine natives in ten).
+  std::vector<Pointee> pointees;
+};
+
+// Reads the kinds (and the pointees) of `signature`'s parameter text.
+ParamList paramsOf(const NativeSignature& signature);
+// The same into `list`, replacing what it held and reusing its storage.
+void readParamsOf(const NativeSignature& signature, ParamList& list);
+
+// What parameter `index` of `list` points to; none for a parameter that is not a pointer.
+inline Pointee pointeeOf(const ParamList& list, std::size_t index) {
+  return index < list.pointees.size() ? list.pointees[index] : Pointee::none;
 }
 
 // Name (exact, case-sensitive) to hash, and hash to signature, in flat tables (see flat_table.h).
@@ -73,12 +82,22 @@ struct NativeHashHasher {
     return x ^ (x >> 32);
   }
 };
-using NativeNameTable = FlatTable<std::string, NativeHash, NativeNameHasher>;
+// A name is a view of the entry's own bytes in the text the catalogue keeps: no copy per entry.
+using NativeNameTable = FlatTable<std::string_view, NativeHash, NativeNameHasher>;
 using NativeSignatureTable = FlatTable<NativeHash, NativeSignature, NativeHashHasher>;
 
-// The process-wide catalogue tables, filled by each load of the configuration.
+// The process-wide catalogue tables, filled by each load of the configuration. Their names and
+// parameter texts point into the texts the catalogue was read from, which it keeps until the
+// tables are emptied.
 extern NativeNameTable names;
 extern NativeSignatureTable signatures;
+
+// Empties both tables and lets go of the texts they pointed into, keeping the storage of the
+// first one (a reload reads the file into it) unless a much larger file made it grow.
+void clearCatalogue();
+// Empties both tables and gives back all their memory and the texts', asking for none: for a
+// caller that has run out of memory.
+void releaseCatalogue() noexcept;
 
 // Returns the kind for one lower-cased type word: an exact keyword, else INT.
 ParamType classifyParamType(std::string_view lowerWord);
@@ -147,9 +166,11 @@ CatalogueLine parseMarkedCatalogueLine(std::string_view text, std::size_t start,
 // The same for one line (as read, without its line end), its marks searched for in it.
 CatalogueLine parseCatalogueLine(std::string_view line);
 
-// Adds every catalogue entry of `fileText` to the tables; never empties them.
+// Adds every catalogue entry of `fileText` to the tables, from a copy the catalogue keeps; never
+// empties them.
 void readNativeCatalogue(std::string_view fileText);
-// Reads the configuration file and adds its entries; adds nothing if it cannot be read.
+// Reads the configuration file into a text the catalogue keeps and adds its entries; adds
+// nothing if it cannot be read.
 void readNativeCatalogue();
 
 }  // namespace corvantide

@@ -50,16 +50,10 @@ std::string_view lineAt(std::string_view fileText, std::size_t lineStart) {
   return line;
 }
 
-// The parameter text of the catalogue entry that gave `hash` its signature, if the file text
-// still holds it.
-std::string_view declaredParams(std::string_view fileText, NativeHash hash) {
+// The parameter text of the catalogue entry that gave `hash` its signature (empty: none).
+std::string_view declaredParams(NativeHash hash) {
   const auto found = signatures.find(hash);
-  if (found == signatures.end()) return {};
-  const auto& signature = found->second;
-  if (signature.paramTextStart > fileText.size() ||
-      signature.paramTextSize > fileText.size() - signature.paramTextStart)
-    return {};
-  return fileText.substr(signature.paramTextStart, signature.paramTextSize);
+  return found == signatures.end() ? std::string_view{} : found->second.paramText;
 }
 
 // Piece `index` (0-based) of a text split by `each`, or the empty view.
@@ -132,7 +126,7 @@ void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view tri
         // A native's name alone: the words show its parameters.
         std::optional<std::string_view> declared;
         if (const auto found = names.find(trimmedLine); found != names.end())
-          declared = declaredParams(fileText_, found->second);
+          declared = declaredParams(found->second);
         return missingParenthesesMessage(trimmedLine, declared);
       });
       return;
@@ -176,15 +170,14 @@ void recordPreparedLists(std::string_view fileText) {
           // Where the words point: the line as the reader read it, with its own rules.
           const auto trimmed = trimBlanks(lineAt(fileText, lineStart));
           const auto line = parseCallLine(trimmed, names);
-          static const NativeSignature none;
           const auto found = signatures.find(call.hash);
-          const auto& signature = found == signatures.end() ? none : found->second;
-          const auto declared = declaredParams(fileText, call.hash);
-          if (call.skipped) return argumentCountMessage(trimmed, line, signature, declared);
+          const auto params = found == signatures.end() ? ParamList{} : paramsOf(found->second);
+          const auto declared = declaredParams(call.hash);
+          if (call.skipped) return argumentCountMessage(trimmed, line, params, declared);
           const auto position = call.pushCount;
           const auto declaration = pieceAt(
               declared, position, [](auto text, auto f) { forEachParamDeclaration(text, f); });
-          return conversionMessage(trimmed, line, signature, position, declaration, call.error, id);
+          return conversionMessage(trimmed, line, params, position, declaration, call.error, id);
         });
       }
     });

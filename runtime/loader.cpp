@@ -18,8 +18,7 @@ namespace corvantide {
 std::optional<host::FileStamp> loadedStamp;
 
 void emptyConfiguration() {
-  names.clear();
-  signatures.clear();
+  clearCatalogue();
   forEachCallList([](ListId, CallList& list) { list.clear(); });
   clearPreparedLists();
 }
@@ -29,8 +28,7 @@ namespace {
 // What a load short of memory does: empties everything a load fills and gives its memory back,
 // asking for none, since a second failure here would escape the load.
 void releaseConfiguration() noexcept {
-  names.release();
-  signatures.release();
+  releaseCatalogue();
   forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
   releasePreparedLists();
   ConfigText().swap(configReadBuffer());
@@ -60,8 +58,9 @@ void readConfiguration() try {
   // Stamped after the settings pass (which says whether anyone asks) and before the other two
   // reads: a save meanwhile is read now and reloaded once more, never missed.
   if (settings.reloadOnSave) loadedStamp = host::fileStamp(configPath.c_str());
-  // Each reader reads the file again on its own, as it stands now, into the same buffer (the
-  // settings pass is done with it).
+  // Each reader reads the file again on its own, as it stands now: the catalogue into a text it
+  // keeps (its entries point into it), the call sections into the buffer the settings pass is
+  // done with.
   readNativeCatalogue();
   RecordingObserver observer(configReadBuffer());
   readCallSections(&observer);

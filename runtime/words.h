@@ -111,9 +111,9 @@ Wording missingParenthesesMessage(std::string_view trimmedLine,
                                   std::optional<std::string_view> declared);
 
 // A call whose number of arguments differs from its native's parameters: the trimmed line, its
-// reading, the native's signature and the parameter text of its catalogue entry.
+// reading, the native's parameter kinds and the parameter text of its catalogue entry.
 Wording argumentCountMessage(std::string_view trimmedLine, const CallLine& line,
-                             const NativeSignature& signature, std::string_view declared);
+                             const ParamList& params, std::string_view declared);
 
 // What is wrong with an argument the plugin cannot convert for its parameter, and what the
 // parameter takes, in the file's words; no error text of the conversion itself.
@@ -129,9 +129,8 @@ ArgumentWords conversionWords(std::string_view arg, ParamType type, Pointee poin
 // converted, so list `target` stops there. `declaration` is the parameter's declaration
 // ("int hour"; empty: none known).
 Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
-                          const NativeSignature& signature, std::size_t index,
-                          std::string_view declaration, const ConversionError& error,
-                          ListId target);
+                          const ParamList& params, std::size_t index, std::string_view declaration,
+                          const ConversionError& error, ListId target);
 
 // For a pointer parameter given `arg` in place of an "&" form: the "&" form to write ("write
 // &vehicle", "write &") and what it gives the native.

@@ -162,7 +162,7 @@ std::optional<std::string> forumLineFix(std::string_view line) {
   if (call.kind != CallLineKind::call) return std::nullopt;
   const auto signature = signatures.find(call.hash);
   const auto args = argumentsOf(call.argumentText);
-  if (signature == signatures.end() || signature->second.params.size() != args.size())
+  if (signature == signatures.end() || paramsOf(signature->second).params.size() != args.size())
     return std::nullopt;
   for (const auto arg : args)
     if (arg.find_first_of("()") != std::string_view::npos) return std::nullopt;
@@ -243,10 +243,10 @@ Wording missingParenthesesMessage(std::string_view trimmedLine,
 // --- Arguments ---
 
 Wording argumentCountMessage(std::string_view trimmedLine, const CallLine& line,
-                             const NativeSignature& signature, std::string_view declared) {
+                             const ParamList& declaredList, std::string_view declared) {
   const auto name = escaped(line.name);
   const auto args = argumentsOf(line.argumentText);
-  const auto params = signature.params.size();
+  const auto params = declaredList.params.size();
   if (const auto nested = callAsArgument(line.argumentText))
     return callAsArgumentWording(trimmedLine, *nested, Level::error, "the plugin skips this call",
                                  "the plugin ends the arguments at the first \")\", so " + name +
@@ -361,9 +361,8 @@ std::string stopContext(ListId target) {
 }
 
 Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
-                          const NativeSignature& signature, std::size_t index,
-                          std::string_view declaration, const ConversionError& error,
-                          ListId target) {
+                          const ParamList& params, std::size_t index, std::string_view declaration,
+                          const ConversionError& error, ListId target) {
   const auto args = argumentsOf(line.argumentText);
   const auto arg = index < args.size() ? args[index] : std::string_view{};
   const auto stops = listName(target) + " stops here";
@@ -371,8 +370,8 @@ Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
     return callAsArgumentWording(
         trimmedLine, *nested, Level::error, stops,
         "the plugin reads " + inQuotes(arg) + " as this argument; " + stopContext(target));
-  const auto type = index < signature.params.size() ? signature.params[index] : ParamType::INT;
-  const auto pointee = pointeeOf(signature, index);
+  const auto type = index < params.params.size() ? params.params[index] : ParamType::INT;
+  const auto pointee = pointeeOf(params, index);
   const auto words = conversionWords(arg, type, pointee, error);
   const auto param = declaration.empty() ? std::string("its parameter") : inQuotes(declaration);
   std::string detail = param + " " + words.takes;

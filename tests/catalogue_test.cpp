@@ -15,7 +15,7 @@ class Catalogue : public ::testing::Test {
  protected:
   static Params paramsOf(NativeHash hash) {
     const auto found = signatures.find(hash);
-    return found == signatures.end() ? Params{} : found->second.params;
+    return found == signatures.end() ? Params{} : corvantide::paramsOf(found->second).params;
   }
   // The hash a name gives, or 0 when the catalogue has no such name.
   static NativeHash hashOf(std::string_view name) {
@@ -77,7 +77,7 @@ TEST_F(Catalogue, EntriesGiveNameHashAndParameterKinds) {
     ASSERT_EQ(signatures.size(), 1u);
     EXPECT_EQ(signatures.begin()->first, c.hash);
     EXPECT_EQ(signatures.begin()->second.hash, c.hash);
-    EXPECT_EQ(signatures.begin()->second.params, c.params);
+    EXPECT_EQ(corvantide::paramsOf(signatures.begin()->second).params, c.params);
   }
 }
 
@@ -224,28 +224,27 @@ TEST(FlatTable, KeepsFirstInsertionOrderAndFindsEveryKeyAcrossGrowth) {
 
 TEST(FlatTable, ClearedEntriesAreNeitherFoundNorIterated) {
   NativeSignatureTable table;
-  for (NativeHash h = 1; h <= 300; ++h)
-    table.insertOrAssign(h,
-                         {h, {ParamType::FLOAT, ParamType::INT}, {Pointee::none, Pointee::handle}});
+  for (NativeHash h = 1; h <= 300; ++h) table.insertOrAssign(h, {h, "float x, int* y"});
   table.clear();
   EXPECT_TRUE(table.empty());
   EXPECT_EQ(table.find(NativeHash{5}), table.end());
   // Refilling reuses the cleared entries: their old values must not show through.
-  table.insertOrAssign(NativeHash{7}, {7, {}, {}});
-  table.insertOrAssign(NativeHash{3}, {3, {ParamType::PED, ParamType::BOOL}, {}});
+  table.insertOrAssign(NativeHash{7}, {7, ""});
+  table.insertOrAssign(NativeHash{3}, {3, "Ped p, BOOL b"});
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table.begin()->first, 7u);
-  EXPECT_TRUE(table.begin()->second.params.empty());
-  EXPECT_TRUE(table.begin()->second.pointees.empty());
-  EXPECT_EQ(table.find(NativeHash{3})->second.params,
-            (std::vector<ParamType>{ParamType::PED, ParamType::BOOL}));
-  EXPECT_TRUE(table.find(NativeHash{3})->second.pointees.empty());
+  EXPECT_TRUE(table.begin()->second.paramText.empty());
+  EXPECT_TRUE(paramsOf(table.begin()->second).params.empty());
+  const auto three = paramsOf(table.find(NativeHash{3})->second);
+  EXPECT_EQ(three.params, (std::vector<ParamType>{ParamType::PED, ParamType::BOOL}));
+  EXPECT_TRUE(three.pointees.empty());
   EXPECT_EQ(table.find(NativeHash{300}), table.end());
 }
 
 TEST(FlatTable, ClearAfterAHugeFillThenSmallFillsStillFindEverything) {
-  // A clear after a huge fill gives the storage back; the next fills must work as before.
-  NativeNameTable table;
+  // A clear after a huge fill gives the storage back; the next fills must work as before. The keys
+  // are made here and gone at once, so the table owns them.
+  FlatTable<std::string, NativeHash, NativeNameHasher> table;
   for (int i = 0; i < 100000; ++i) table.insertOrAssign("K" + std::to_string(i), 1);
   table.clear();
   for (int round = 0; round < 3; ++round) {

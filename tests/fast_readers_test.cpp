@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -349,8 +350,10 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     if (i % 1000 == 0) text += "[SECTION]\nnot an entry\n X()=zz\n";
   }
   readNativeCatalogue(text);
-  const auto bigNames = names;
-  const auto bigSignatures = signatures;
+  // Copies: the tables point into the text the catalogue keeps, which the reset lets go.
+  std::vector<std::pair<std::string, NativeHash>> bigNames(names.begin(), names.end());
+  std::map<NativeHash, std::vector<ParamType>> bigSignatures;
+  for (const auto& [hash, signature] : signatures) bigSignatures[hash] = paramsOf(signature).params;
 
   test::resetPluginState();
   const std::size_t parts = 4;
@@ -361,12 +364,14 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     ASSERT_LT(to - from, 2u * 1024 * 1024);
     readNativeCatalogue(std::string_view(text).substr(from, to - from));
   }
-  EXPECT_TRUE(std::ranges::equal(bigNames, names));
+  EXPECT_TRUE(std::ranges::equal(bigNames, names, [](const auto& a, const auto& b) {
+    return a.first == b.first && a.second == b.second;
+  }));
   ASSERT_EQ(bigSignatures.size(), signatures.size());
   for (const auto& [hash, signature] : signatures) {
     const auto found = bigSignatures.find(hash);
     ASSERT_NE(found, bigSignatures.end());
-    EXPECT_EQ(found->second.params, signature.params) << hash;
+    EXPECT_EQ(found->second, paramsOf(signature).params) << hash;
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(FrameAllocations, AReloadAllocatesOnlyWhatTheCallsOwn) {
   forEachCallList([&](ListId, const CallList& list) {
     for (const auto& call : list) {
       if (!call.args.empty()) ++expected;
-      const auto& params = signatures.find(call.hash)->second.params;
+      const auto params = paramsOf(signatures.find(call.hash)->second).params;
       for (std::size_t arg = 0; arg < call.args.size(); ++arg)
         if (call.args[arg].size() > shortText) expected += params[arg] == ParamType::CHAR ? 2u : 1u;
     }

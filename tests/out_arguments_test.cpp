@@ -63,10 +63,10 @@ TEST(OutArgumentCatalogue, PointeesLineUpWithTheParametersAndCostNothingWithoutP
       " DELETE_VEHICLE(Vehicle vehicle)=0xEA386986E786A54F\n"  // redefined: no pointer now
       " TWO(int* a,, Vector3* b)=0x2\n");
   using P = Pointee;
-  const auto signatureOf = [](NativeHash hash) -> const NativeSignature& {
+  const auto signatureOf = [](NativeHash hash) {
     const auto found = signatures.find(hash);
     if (found == signatures.end()) throw std::out_of_range("no signature for the hash");
-    return found->second;
+    return paramsOf(found->second);
   };
   EXPECT_EQ(signatureOf(0xC906A7DAB05C8D2B).pointees,
             (std::vector<P>{P::none, P::none, P::none, P::floatValue, P::none, P::none}));
@@ -83,12 +83,13 @@ TEST(OutArgumentCatalogue, DefaultCatalogueHas699PointerParameters) {
   std::size_t largest = 0;
   for (const auto& [hash, signature] : signatures) {
     std::size_t pointers = 0;
-    for (std::size_t i = 0; i < signature.params.size(); ++i) {
-      const auto pointee = pointeeOf(signature, i);
+    const auto list = paramsOf(signature);
+    for (std::size_t i = 0; i < list.params.size(); ++i) {
+      const auto pointee = pointeeOf(list, i);
       if (pointee == Pointee::none) continue;
       ++counts[pointee];
       ++pointers;
-      EXPECT_EQ(signature.params[i], ParamType::INT) << hash;
+      EXPECT_EQ(list.params[i], ParamType::INT) << hash;
     }
     largest = std::max(largest, pointers);
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "config/config_file.h"
 #include "config/settings.h"
 #include "exec/prepared.h"
 #include "natives/call_sections.h"
@@ -48,11 +49,14 @@ bool configurationWhole() {
          preparedList(loopListId).calls.size() == 3;
 }
 
-// The allocations a load of the default file makes into tables that kept nothing.
-std::size_t allocationsOfAFullLoad() {
+// The allocations a load of the default file makes when nothing was kept: what a load that ran
+// out of memory leaves for the next.
+std::size_t allocationsOfALoadFromNothing() {
   emptyConfiguration();
-  names = {};
-  signatures = {};
+  releaseCatalogue();
+  forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
+  releasePreparedLists();
+  ConfigText().swap(configReadBuffer());
   const auto before = test::allocationCount();
   loadConfiguration();
   return test::allocationCount() - before;
@@ -70,8 +74,11 @@ class OutOfMemory : public ::testing::Test {
 };
 
 TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
-  const auto end = allocationsOfAFullLoad() + 1;
-  ASSERT_GT(end, 1000u);  // the sweep reaches into the catalogue
+  // A load from nothing allocates a few dozen times (the read buffer, the catalogue's text and its
+  // two tables, the lists and what they hold); below 64 the sweep fails each of them in turn.
+  const auto needed = allocationsOfALoadFromNothing();
+  ASSERT_GT(needed, 8u);
+  const auto end = needed + 1;
   std::size_t completed = 0, emptied = 0;
   forEachFailurePoint(end, [&](std::size_t count) {
     SCOPED_TRACE(count);
@@ -91,14 +98,19 @@ TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
     } else {
       EXPECT_TRUE(configurationEmpty())
           << names.size() << " natives, " << loopList.size() << " loop calls";
+      // More memory never loads less: once a load was whole, every larger allowance is too.
+      EXPECT_EQ(completed, 0u);
       ++emptied;
     }
   });
-  EXPECT_GT(emptied, 100u);
+  // The sweep failed the load's allocations one by one (the read buffer, the catalogue's, the
+  // lists'), and reached the allowances under which it completes (what fails after that, such as
+  // the log's text, leaves the configuration whole).
+  EXPECT_GT(emptied, 8u);
+  EXPECT_GT(completed, 0u);
   // Memory back: the next load reads the whole file again.
   loadConfiguration();
   EXPECT_TRUE(configurationWhole());
-  (void)completed;
 }
 
 // What escaped the script on the fiber, caught here before the simulated host could.
@@ -115,16 +127,27 @@ void guardedScript() {
 }
 
 TEST_F(OutOfMemory, NothingEscapesTheScriptFromItsStartOn) {
-  const auto end = allocationsOfAFullLoad() + 1;
-  forEachFailurePoint(end, [&](std::size_t count) {
-    SCOPED_TRACE(count);
+  const auto start = [](std::optional<std::size_t> limit) {
     sim::resetHost();
     sim::controls().recordQueries = false;
     escapedFromScript.reset();
     sim::registerScript(&guardedScript);
-    test::setAllocationLimit(count);
+    if (limit) test::setAllocationLimit(*limit);
+    const auto before = test::allocationCount();
     sim::stepFrame();  // the start: the first load, then the first wait
+    const auto made = test::allocationCount() - before;
     test::clearHeapLimit();
+    return made;
+  };
+  // The sweep goes one past what the start allocates when nothing fails.
+  emptyConfiguration();
+  releaseCatalogue();
+  const auto end = start(std::nullopt) + 1;
+  sim::unregisterScript();
+  ASSERT_GT(end, 8u);
+  forEachFailurePoint(end, [&](std::size_t count) {
+    SCOPED_TRACE(count);
+    start(count);
     EXPECT_FALSE(escapedFromScript) << *escapedFromScript;
     // The frames after it, with memory back, run as usual (the host may have stopped the script if
     // it could not record its own operations; that is the host's affair, not an escape).

@@ -27,26 +27,33 @@ namespace {
 
 constexpr const char* fileName = "Corvantide.ini";
 
-// Everything one load leaves behind.
+// What one signature says, copied out of the tables (which point into the texts a load keeps).
+struct SignatureCopy {
+  std::string paramText;
+  std::vector<ParamType> params;
+  std::vector<Pointee> pointees;
+  friend bool operator==(const SignatureCopy&, const SignatureCopy&) = default;
+};
+
+// Everything one load leaves behind, in the order the tables hold it.
 struct Loaded {
   Settings settingsAfter;
-  NativeNameTable nameTable;
-  NativeSignatureTable signatureTable;
+  std::vector<std::pair<std::string, NativeHash>> nameTable;
+  std::vector<std::pair<NativeHash, SignatureCopy>> signatureTable;
   CallList loop;
   std::array<std::array<CallList, maxLevel>, 4> once;
 };
 
-Loaded snapshot() { return Loaded{settings, names, signatures, loopList, onceLists}; }
-
-bool sameSignatures(const NativeSignatureTable& a, const NativeSignatureTable& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [hash, signature] : a) {
-    const auto found = b.find(hash);
-    if (found == b.end() || found->second.hash != signature.hash ||
-        found->second.params != signature.params || found->second.pointees != signature.pointees)
-      return false;
+Loaded snapshot() {
+  Loaded loaded{settings, {}, {}, loopList, onceLists};
+  for (const auto& [name, hash] : names) loaded.nameTable.emplace_back(name, hash);
+  for (const auto& [hash, signature] : signatures) {
+    auto list = paramsOf(signature);
+    loaded.signatureTable.push_back(
+        {signature.hash,
+         {std::string(signature.paramText), std::move(list.params), std::move(list.pointees)}});
   }
-  return true;
+  return loaded;
 }
 
 std::string readBytes(const char* path) {
@@ -68,7 +75,7 @@ std::optional<std::string> compareLoads(const Loaded& first, const Loaded& secon
     problem << "loop list: " << first.loop.size() << " then " << second.loop.size();
   else if (!std::ranges::equal(first.nameTable, second.nameTable))
     problem << "names differ between two loads of one file";
-  else if (!sameSignatures(first.signatureTable, second.signatureTable))
+  else if (first.signatureTable != second.signatureTable)
     problem << "signatures differ between two loads of one file";
   else if (first.loop != second.loop)
     problem << "loop list differs between two loads of one file";
@@ -90,7 +97,7 @@ std::optional<std::string> checkTables() {
   std::unordered_set<NativeHash> namedHashes;
   for (const auto& [name, hash] : names) {
     if (signatures.find(hash) == signatures.end())
-      return "name " + name + " has a hash without a signature";
+      return "name " + std::string(name) + " has a hash without a signature";
     namedHashes.insert(hash);
   }
   for (const auto& [hash, signature] : signatures)
@@ -124,11 +131,12 @@ class TraceWalk {
     for (std::size_t index = 0; index < list.size() && !stopped; ++index) {
       const auto& call = list[index];
       const auto found = signatures.find(call.hash);
-      if (found == signatures.end() || found->second.params.size() != call.args.size()) {
+      const auto declared = found == signatures.end() ? ParamList{} : paramsOf(found->second);
+      if (found == signatures.end() || declared.params.size() != call.args.size()) {
         if (result && result->callIndex == index) return fail("the run stopped at a skipped call");
         continue;
       }
-      const auto& params = found->second.params;
+      const auto& params = declared.params;
       std::size_t cells = 0;  // "&" arguments of this call so far
       // Their pushes, with what the cell must have held when the call was made.
       std::vector<std::pair<const sim::HostOp*, std::string>> cellsHeld;
@@ -143,7 +151,7 @@ class TraceWalk {
             return fail("call " + std::to_string(index) + ": text argument not pushed as a copy");
           continue;
         }
-        const auto pointee = pointeeOf(found->second, arg);
+        const auto pointee = pointeeOf(declared, arg);
         const bool out = pointee != Pointee::none && isOutArgumentText(text);
         std::optional<ConversionError> error;
         std::uint64_t slot = 0;
@@ -312,12 +320,13 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
            std::to_string(plain.signatures.size());
   for (const auto& [hash, params] : plain.signatures) {
     const auto found = signatures.find(hash);
-    if (found == signatures.end() || found->second.params != params)
+    const auto list = found == signatures.end() ? ParamList{} : paramsOf(found->second);
+    if (found == signatures.end() || list.params != params)
       return "the signature of hash " + std::to_string(hash) +
              " differs from the line-by-line reading";
     const auto& pointees = plain.pointees.at(hash);
     for (std::size_t i = 0; i < pointees.size(); ++i)
-      if (pointeeOf(found->second, i) != pointees[i])
+      if (pointeeOf(list, i) != pointees[i])
         return "what parameter " + std::to_string(i) + " of hash " + std::to_string(hash) +
                " points to differs from the line-by-line reading";
   }

@@ -203,7 +203,7 @@ class Driver {
           pending_ = false;
           if (isFixedNative(op.value)) break;
           const auto found = signatures.find(op.value);
-          if (found == signatures.end() || found->second.params.size() != pushes_)
+          if (found == signatures.end() || paramsOf(found->second).params.size() != pushes_)
             return "a list call was invoked without one push per parameter";
           break;
         }
@@ -220,7 +220,7 @@ class Driver {
     pending_ = false;
     const auto found = signatures.find(pendingHash_);
     if (isFixedNative(pendingHash_) || found == signatures.end() ||
-        pushes_ >= found->second.params.size())
+        pushes_ >= paramsOf(found->second).params.size())
       return "a native was begun and dropped, not at a failing argument";
     return std::nullopt;
   }

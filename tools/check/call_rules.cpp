@@ -209,13 +209,14 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   const auto& callLine = walked.call;
   const auto signature = signatures.find(callLine.hash);
   if (signature == signatures.end()) return;  // every entry gives both; kept for safety
+  const auto params = paramsOf(signature->second);
   // The parameter text of the entry the plugin keeps for the hash, as it stands in the file.
   std::string_view declared;
   if (const auto found = check.lastByHash.find(callLine.hash); found != check.lastByHash.end())
     declared = trimBlanks(found->second.paramText);
   if (prepared.skipped)
     return addWording(check, walked.number, walked.line,
-                      argumentCountMessage(walked.trimmed, callLine, signature->second, declared));
+                      argumentCountMessage(walked.trimmed, callLine, params, declared));
   std::vector<std::string_view> args;
   forEachArgument(callLine.argumentText, [&](std::string_view arg) { args.push_back(arg); });
   std::vector<std::string_view> declarations;
@@ -233,8 +234,8 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
     arg.what = "argument " + std::to_string(i + 1) + " " + inQuotes(arg.text) + " of " + call.name;
     arg.declaration = i < declarations.size() ? declarations[i] : std::string_view{};
     arg.param = arg.declaration.empty() ? std::string("its parameter") : inQuotes(arg.declaration);
-    arg.type = signature->second.params[i];
-    arg.pointee = pointeeOf(signature->second, i);
+    arg.type = params.params[i];
+    arg.pointee = pointeeOf(params, i);
     arg.pointer = arg.declaration.find('*') != std::string_view::npos;
     arg.outForm = isOutArgumentText(arg.text);
     return arg;
@@ -255,7 +256,7 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   }
   if (prepared.stops)
     addWording(check, walked.number, walked.line,
-               conversionMessage(walked.trimmed, callLine, signature->second, prepared.pushCount,
+               conversionMessage(walked.trimmed, callLine, params, prepared.pushCount,
                                  argumentAt(prepared.pushCount).declaration, prepared.error,
                                  *walked.target));
 }

@@ -25,7 +25,7 @@ using sim::OpKind;
 
 Pointee pointeeAt(NativeHash hash, std::size_t index) {
   const auto found = signatures.find(hash);
-  return found == signatures.end() ? Pointee::other : pointeeOf(found->second, index);
+  return found == signatures.end() ? Pointee::other : pointeeOf(paramsOf(found->second), index);
 }
 
 // The executor's player-context fetch (playerContextFetch), which comes before every call a
@@ -289,9 +289,11 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
   if (text.empty()) text = hex(hash, 16);
   text += '(';
   const auto signature = signatures.find(hash);
+  const bool known = signature != signatures.end();
+  const auto params = known ? paramsOf(signature->second) : ParamList{};
   for (std::size_t k = 0; k < pushes.size(); ++k) {
     if (k > 0) text += ", ";
-    const bool typed = signature != signatures.end() && k < signature->second.params.size();
+    const bool typed = k < params.params.size();
     // An "&" argument: the text written, the place the native got, and with --verbose what the
     // place held when the native was called.
     if ((prepared && prepared[k].cell != PreparedArgument::noCell) || !pushes[k]->cell.empty()) {
@@ -302,16 +304,14 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
       continue;
     }
     const auto shown =
-        typed ? argumentText(*pushes[k], signature->second.params[k]) : hex(pushes[k]->value, 0);
+        typed ? argumentText(*pushes[k], params.params[k]) : hex(pushes[k]->value, 0);
     text += shown;
     // A plain number where the catalogue declares a pointer: the native takes it for an address.
-    if (prepared && invoked && signature != signatures.end() &&
-        pointeeOf(signature->second, k) != Pointee::none)
+    if (prepared && invoked && known && pointeeOf(params, k) != Pointee::none)
       marks_.push_back(likelyCrashMark(k + 1, shown));
     // A hash is shown with the text it was made from, when that was a name.
-    if (typed && invoked && call && k < call->args.size() &&
-        signature->second.params[k] == ParamType::HASH && !call->args[k].starts_with("0x") &&
-        !call->args[k].starts_with("0X"))
+    if (typed && invoked && call && k < call->args.size() && params.params[k] == ParamType::HASH &&
+        !call->args[k].starts_with("0x") && !call->args[k].starts_with("0X"))
       text += " (" + readableText(call->args[k]) + ")";
   }
   if (invoked) return text + ')';
