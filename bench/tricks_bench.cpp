@@ -3,8 +3,9 @@
 // interleaved in one run (the budget of 0.95 marks the rows that decide: the plugin's combination
 // against it without that one trick). A trick stays only where it gains at least 5 % at -O2 (an
 // eight-digit reading of hash texts by table look-ups did not, and went; the two-word reading
-// that replaced it is measured here). Also the catalogue tables against the
-// standard containers on the same catalogue read.
+// that replaced it is measured here; the parameter lists' perfect-hash keywords and eight-byte
+// scan went when the lists came to be read only for the natives a file calls). Also the catalogue
+// tables against the standard containers on the same catalogue read.
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
@@ -26,7 +27,6 @@ namespace {
 
 // The catalogue entries of the default file, as the reader sees them.
 struct Entries {
-  std::vector<std::string_view> paramTexts;
   std::vector<std::string_view> hashTexts;
 };
 
@@ -36,184 +36,12 @@ const Entries& defaultEntries() {
     forEachLine(defaultConfigurationText, [&](std::string_view line) {
       const auto entry = parseCatalogueLine(line);
       if (entry.kind != CatalogueLineKind::entry) return;
-      e.paramTexts.push_back(entry.paramText);
       e.hashTexts.push_back(entry.hashText);
     });
     return e;
   }();
   return entries;
 }
-
-// --- Keyword match and parameter lists eight bytes at a time ---
-// readParamList as the plugin has it, rebuilt here with each of its two tricks switchable: the
-// keyword match (a perfect hash of the packed word, or a chain of comparisons) and the scan (eight
-// bytes at a time where it can, or byte by byte throughout). All variants are compiled here, so
-// they differ in nothing else; the plugin's own function is timed beside them as a check.
-
-constexpr std::uint64_t packWord(std::string_view word) {
-  std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-  return key;
-}
-
-constexpr std::pair<std::string_view, ParamType> keywordList[] = {
-    {"int", ParamType::INT},     {"entity", ParamType::ENTITY}, {"bool", ParamType::BOOL},
-    {"float", ParamType::FLOAT}, {"const", ParamType::CHAR},    {"hash", ParamType::HASH},
-    {"ped", ParamType::PED},     {"player", ParamType::PLAYER}, {"vehicle", ParamType::VEHICLE},
-};
-
-constexpr std::uint64_t keywordMultiplier = 0x8A6A4F03E0569B85ULL;
-constexpr std::size_t keywordSlot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * keywordMultiplier) >> 60);
-}
-struct KeywordSlot {
-  std::uint64_t key = 0;
-  ParamType type = ParamType::INT;
-};
-constexpr auto keywordSlots = [] {
-  struct Table {
-    KeywordSlot slots[16];
-  } table{};
-  for (const auto& [word, type] : keywordList)
-    table.slots[keywordSlot(packWord(word))] = {packWord(word), type};
-  return table;
-}();
-
-struct PerfectHash {
-  static ParamType classify(std::uint64_t key) {
-    const auto& slot = keywordSlots.slots[keywordSlot(key)];
-    return slot.key == key ? slot.type : ParamType::INT;
-  }
-};
-
-struct Comparisons {
-  static ParamType classify(std::uint64_t key) {
-    switch (key) {
-      case packWord("int"): return ParamType::INT;
-      case packWord("entity"): return ParamType::ENTITY;
-      case packWord("bool"): return ParamType::BOOL;
-      case packWord("float"): return ParamType::FLOAT;
-      case packWord("const"): return ParamType::CHAR;
-      case packWord("hash"): return ParamType::HASH;
-      case packWord("ped"): return ParamType::PED;
-      case packWord("player"): return ParamType::PLAYER;
-      case packWord("vehicle"): return ParamType::VEHICLE;
-      default: return ParamType::INT;
-    }
-  }
-};
-
-void skipToCommaByteByByte(const char*& p, const char* end) {
-  while (p != end && *p != ',') ++p;
-}
-
-void skipToCommaByWord(const char*& p, const char* end) {
-  for (; end - p >= 8; p += 8) {
-    if (const auto commas = bytesEqualMask(loadWord(p), ',')) {
-      p += firstMarkedByte(commas);
-      return;
-    }
-  }
-  skipToCommaByteByByte(p, end);
-}
-
-template <class Match, bool byWord>
-ParamType pieceKindByteByByte(const char*& p, const char* end) {
-  std::uint64_t key = 0;
-  std::size_t length = 0;
-  std::size_t untilLastNonTab = 0;
-  for (; p != end && *p != ' ' && *p != ','; ++p) {
-    if (length < 7)
-      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(asciiLower(*p))) << (8 * length);
-    ++length;
-    if (*p != '\t') untilLastNonTab = length;
-  }
-  while (p != end && (*p == ' ' || *p == '\t')) ++p;
-  if (p == end || *p == ',') {
-    length = untilLastNonTab;
-    if (length < 8) key &= (std::uint64_t{1} << (8 * length)) - 1;
-  } else if (byWord) {
-    skipToCommaByWord(p, end);
-  } else {
-    skipToCommaByteByByte(p, end);
-  }
-  return length > 7 ? ParamType::INT
-                    : Match::classify(key | static_cast<std::uint64_t>(length) << 56);
-}
-
-template <class Match>
-bool pieceKindByWord(const char*& p, const char* end, ParamType& kind) {
-  if (end - p < 8) return false;
-  const auto word = loadWord(p);
-  const auto stops = bytesEqualMask(word, ' ') | bytesEqualMask(word, ',');
-  const auto tabs = bytesEqualMask(word, '\t');
-  if (stops == 0) {
-    if (tabs != 0) return false;
-    kind = ParamType::INT;
-    p += 8;
-  } else {
-    const auto length = firstMarkedByte(stops);
-    const auto wordBytes = (std::uint64_t{1} << (8 * length)) - 1;
-    if ((tabs & wordBytes) != 0) return false;
-    kind = Match::classify((asciiLowerWord(word) & wordBytes) | static_cast<std::uint64_t>(length)
-                                                                    << 56);
-    p += length;
-  }
-  skipToCommaByWord(p, end);
-  return true;
-}
-
-template <class Match, bool byWord>
-[[gnu::noinline]] void paramListVariant(std::string_view paramText,
-                                        std::vector<ParamType>& params) {
-  const char* p = paramText.data();
-  const char* const end = p + paramText.size();
-  while (p != end) {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) break;
-    if (*p != ',') {
-      ParamType kind;
-      if (!byWord || !pieceKindByWord<Match>(p, end, kind))
-        kind = pieceKindByteByByte<Match, byWord>(p, end);
-      params.push_back(kind);
-      if (p == end) break;
-    }
-    ++p;
-  }
-}
-
-template <void (*read)(std::string_view, std::vector<ParamType>&)>
-void paramLists(benchmark::State& state) {
-  const auto& texts = defaultEntries().paramTexts;
-  std::vector<ParamType> params;
-  std::vector<ParamType> check;
-  for (const auto text : texts) {  // untimed: the variant reads as the plugin does
-    params.clear();
-    check.clear();
-    read(text, params);
-    readParamList(text, check);
-    if (params != check) state.SkipWithError("the variant reads a list otherwise");
-  }
-  for (auto _ : state) {
-    std::size_t count = 0;
-    for (const auto text : texts) {
-      params.clear();
-      read(text, params);
-      count += params.size();
-    }
-    benchmark::DoNotOptimize(count);
-  }
-}
-BENCHMARK(paramLists<readParamList>)->Name("tricks/paramList/plugin");
-BENCHMARK(paramLists<paramListVariant<PerfectHash, true>>)
-    ->Name("tricks/paramList/wordPerfectHash");
-BENCHMARK(paramLists<paramListVariant<PerfectHash, false>>)
-    ->Name("tricks/paramList/bytePerfectHash");
-BENCHMARK(paramLists<paramListVariant<Comparisons, true>>)
-    ->Name("tricks/paramList/wordComparisons");
-BENCHMARK(paramLists<paramListVariant<Comparisons, false>>)
-    ->Name("tricks/paramList/byteComparisons");
 
 // --- Hash texts sixteen digits at once ---
 // readHashText without its two-word reading: the digit-by-digit loop it falls back to.
@@ -369,16 +197,6 @@ int main(int argc, char** argv) {
   return bench::runAndReport(
       argc, argv,
       {
-          {"keyword match: perfect hash / comparisons (word scan)",
-           "tricks/paramList/wordPerfectHash", "tricks/paramList/wordComparisons", 0.95},
-          {"keyword match: perfect hash / comparisons (byte scan)",
-           "tricks/paramList/bytePerfectHash", "tricks/paramList/byteComparisons", 0},
-          {"scan: word at a time / byte by byte (perfect hash)", "tricks/paramList/wordPerfectHash",
-           "tricks/paramList/bytePerfectHash", 0.95},
-          {"scan: word at a time / byte by byte (comparisons)", "tricks/paramList/wordComparisons",
-           "tricks/paramList/byteComparisons", 0},
-          {"check: the plugin's readParamList / its rebuilt copy", "tricks/paramList/plugin",
-           "tricks/paramList/wordPerfectHash"},
           {"hash texts: sixteen digits at once / digit by digit", "tricks/hashText/plugin",
            "tricks/hashText/digitByDigit", 0.95},
           {"1,000,000 entries: prefetch pipeline / in order",

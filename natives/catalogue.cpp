@@ -81,61 +81,15 @@ std::uint64_t NativeNameHasher::operator()(std::string_view name) const {
   return mix64(h);
 }
 
-namespace {
-
-// A word of up to seven bytes as one number, its length in the top byte, so that comparing two
-// words is comparing two numbers.
-constexpr std::uint64_t packWord(std::string_view word) {
-  std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-  return key;
-}
-
-constexpr std::size_t longestKeyword = 7;  // "vehicle"
-
-// The nine keywords by a perfect hash of their packed form: one multiplication and one compare
-// instead of a chain of comparisons that mispredicts on the mixed kinds of a parameter list.
-constexpr std::uint64_t keywordMultiplier = 0x8A6A4F03E0569B85ULL;
-constexpr std::size_t keywordSlot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * keywordMultiplier) >> 60);
-}
-struct KeywordSlot {
-  std::uint64_t key = 0;  // 0 is no word's key (a word's length byte is never 0 here)
-  ParamType type = ParamType::INT;
-};
-constexpr auto keywordSlots = [] {
-  struct Table {
-    KeywordSlot slots[16];
-  } table{};
-  constexpr std::pair<std::string_view, ParamType> keywords[] = {
+ParamType classifyParamType(std::string_view lowerWord) {
+  static constexpr std::pair<std::string_view, ParamType> keywords[] = {
       {"int", ParamType::INT},     {"entity", ParamType::ENTITY}, {"bool", ParamType::BOOL},
       {"float", ParamType::FLOAT}, {"const", ParamType::CHAR},    {"hash", ParamType::HASH},
       {"ped", ParamType::PED},     {"player", ParamType::PLAYER}, {"vehicle", ParamType::VEHICLE},
   };
-  for (const auto& [word, type] : keywords) {
-    auto& slot = table.slots[keywordSlot(packWord(word))];
-    if (slot.key != 0) throw "two keywords share a slot: choose another multiplier";
-    slot = {packWord(word), type};
-  }
-  return table;
-}();
-
-}  // namespace
-
-namespace {
-
-// The kind for a packed lower-case word of at most seven bytes.
-ParamType classifyPackedWord(std::uint64_t key) {
-  const auto& slot = keywordSlots.slots[keywordSlot(key)];
-  return slot.key == key ? slot.type : ParamType::INT;  // every other word is INT
-}
-
-}  // namespace
-
-ParamType classifyParamType(std::string_view lowerWord) {
-  if (lowerWord.empty() || lowerWord.size() > longestKeyword) return ParamType::INT;
-  return classifyPackedWord(packWord(lowerWord));
+  for (const auto& [word, type] : keywords)
+    if (lowerWord == word) return type;
+  return ParamType::INT;  // every other word
 }
 
 ParamType paramTypeOf(std::string_view declaration) {
@@ -146,134 +100,24 @@ ParamType paramTypeOf(std::string_view declaration) {
   return classifyParamType(std::string_view(lower, word.size()));
 }
 
-namespace {
-
-// Moves `p` to the next comma, or to `end`.
-void skipToComma(const char*& p, const char* end) {
-  if constexpr (wordReadsAreUsable) {
-    for (; end - p >= 8; p += 8) {
-      if (const auto commas = bytesEqualMask(loadWord(p), ',')) {
-        p += firstMarkedByte(commas);
-        return;
-      }
-    }
-  }
-  while (p != end && *p != ',') ++p;
-}
-
-// The kind of the piece that starts at `p` (not at a blank or a comma), byte by byte; moves `p`
-// to the comma that ends the piece, or to `end`, and sets `wordLength` to the length of its first
-// word. The word ends at the first space only ("int\tx" is one, unknown, word), or with the piece,
-// whose trailing tabs are then trimmed off it.
-ParamType readPieceKind(const char*& p, const char* end, std::size_t& wordLength) {
-  std::uint64_t key = 0;
-  std::size_t length = 0;
-  std::size_t untilLastNonTab = 0;
-  for (; p != end && *p != ' ' && *p != ','; ++p) {
-    if (length < longestKeyword)
-      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(asciiLower(*p))) << (8 * length);
-    ++length;
-    if (*p != '\t') untilLastNonTab = length;
-  }
-  // A space ends the word, unless only blanks follow it in the piece: then they and the tabs
-  // before them are the piece's trailing blanks, trimmed off.
-  while (p != end && (*p == ' ' || *p == '\t')) ++p;
-  if (p == end || *p == ',') {
-    length = untilLastNonTab;
-    if (length < 8) key &= (std::uint64_t{1} << (8 * length)) - 1;
-  } else {
-    skipToComma(p, end);  // the word ended at a space; the rest of the piece is not looked at
-  }
-  wordLength = length;
-  return length > longestKeyword
-             ? ParamType::INT
-             : classifyPackedWord(key | static_cast<std::uint64_t>(length) << 56);
-}
-
-// The same eight bytes at once, when eight are left, the word ends within them (or, when
-// `wholeWord` is false, is at least eight bytes long: then no keyword) and no tab could be
-// trimmed off it; false (and `p` unchanged) otherwise. `wordLength` is set when the word ended
-// within the eight bytes, and is 0 otherwise.
-bool readPieceKindByWord(const char*& p, const char* end, bool wholeWord, ParamType& kind,
-                         std::size_t& wordLength) {
-  if constexpr (!wordReadsAreUsable) {
-    return false;
-  } else {
-    if (end - p < 8) return false;
-    const auto word = loadWord(p);
-    const auto stops = bytesEqualMask(word, ' ') | bytesEqualMask(word, ',');
-    const auto tabs = bytesEqualMask(word, '\t');
-    if (stops == 0) {
-      // Trailing tabs of the piece might shorten the word; a caller that needs the word's end
-      // reads it byte by byte.
-      if (tabs != 0 || wholeWord) return false;
-      kind = ParamType::INT;  // eight bytes or more: no keyword is that long
-      wordLength = 0;
-      p += 8;
-    } else {
-      const auto length = firstMarkedByte(stops);
-      const auto wordBytes = (std::uint64_t{1} << (8 * length)) - 1;
-      if ((tabs & wordBytes) != 0) return false;  // trailing tabs of the piece, maybe
-      kind = classifyPackedWord((asciiLowerWord(word) & wordBytes) |
-                                static_cast<std::uint64_t>(length) << 56);
-      wordLength = length;
-      p += length;
-    }
-    skipToComma(p, end);
-    return true;
-  }
-}
-
-// readParamList, and with `pointees` also what each declaration points to, from the first word
-// of each piece as the kind reading finds it.
-template <bool withPointees>
-void readPieces(std::string_view paramText, std::vector<ParamType>& params,
-                std::vector<Pointee>* pointees) {
-  // The same as paramTypeOf (and pointeeOfDeclaration) for each declaration of
-  // forEachParamDeclaration (the pieces between commas, trimmed of spaces and tabs, empty ones
-  // skipped), but in one pass over the text, since this runs for every catalogue line of every
-  // load. tests/fast_readers_test.cpp holds the two readings to each other.
-  if constexpr (withPointees) pointees->clear();
-  const char* p = paramText.data();
-  const char* const end = p + paramText.size();
-  while (p != end) {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) break;
-    if (*p != ',') {
-      const char* const word = p;
-      ParamType kind;
-      std::size_t wordLength;
-      if (!readPieceKindByWord(p, end, withPointees, kind, wordLength))
-        kind = readPieceKind(p, end, wordLength);
-      params.push_back(kind);
-      // Nine natives in ten have no pointer parameter: their pointees stay empty.
-      if constexpr (withPointees) {
-        if (word[wordLength - 1] == '*') {
-          // Room for every declaration at the first pointer: one allocation per list.
-          if (pointees->empty())
-            pointees->reserve(params.size() + static_cast<std::size_t>(std::count(p, end, ',')));
-          pointees->resize(params.size() - 1, Pointee::none);
-          pointees->push_back(pointeeOfDeclaration(std::string_view(word, wordLength)));
-        }
-      }
-      if (p == end) break;
-    }
-    ++p;  // the comma
-  }
-  if constexpr (withPointees) {
-    if (!pointees->empty()) pointees->resize(params.size(), Pointee::none);
-  }
-}
-
-}  // namespace
-
 void readParamList(std::string_view paramText, std::vector<ParamType>& params) {
-  readPieces<false>(paramText, params, nullptr);
+  forEachParamDeclaration(
+      paramText, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
 }
 
 void readParamList(std::string_view paramText, std::vector<ParamType>& params,
                    std::vector<Pointee>& pointees) {
-  readPieces<true>(paramText, params, &pointees);
+  // Parameter lists are read for the few natives a file calls, not for every entry at every load,
+  // so the plain reading of each declaration is all they need.
+  pointees.clear();
+  forEachParamDeclaration(paramText, [&](std::string_view declaration) {
+    params.push_back(paramTypeOf(declaration));
+    if (const auto pointee = pointeeOfDeclaration(declaration); pointee != Pointee::none) {
+      pointees.resize(params.size() - 1, Pointee::none);  // none for the parameters before it
+      pointees.push_back(pointee);
+    }
+  });
+  if (!pointees.empty()) pointees.resize(params.size(), Pointee::none);
 }
 
 ParamList paramsOf(const NativeSignature& signature) {

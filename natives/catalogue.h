@@ -120,7 +120,7 @@ ParamType paramTypeOf(std::string_view declaration);
 void readParamList(std::string_view paramText, std::vector<ParamType>& params);
 // The same, and sets `pointees` to what each declaration points to (pointeeOfDeclaration), one
 // entry per declaration when any is a pointer, and empty otherwise (only "const char*" texts
-// included): most catalogue lines have no pointer, and cost nothing more than the kinds.
+// included), as most natives have no pointer parameter.
 void readParamList(std::string_view paramText, std::vector<ParamType>& params,
                    std::vector<Pointee>& pointees);
 

@@ -144,6 +144,31 @@ TEST_F(Catalogue, DefaultCatalogueHasAllEntriesWithKnownSamples) {
   EXPECT_EQ(paramsOf(0xF3A21BCD95725A4A), (Params{P::INT, P::INT}));
 }
 
+TEST_F(Catalogue, ParameterKindsAreReadIntoAListThatForgetsThePreviousOne) {
+  // The preparation reads each call's kinds into one kept list: nothing of the previous
+  // signature may show through, pointees least of all (they decide which argument gets a cell).
+  readNativeCatalogue(
+      " PTRS(Any* a, int b, Vector3* c)=0x1\n"
+      " PLAIN(float x)=0x2\n"
+      " NONE()=0x3\n"
+      " LATE(BOOL t, , float* z)=0x4\n");
+  ParamList list;
+  const auto read = [&](NativeHash hash) -> const ParamList& {
+    readParamsOf(signatures.find(hash)->second, list);
+    return list;
+  };
+  using Q = Pointee;
+  EXPECT_EQ(read(1).params, (Params{P::INT, P::INT, P::INT}));
+  EXPECT_EQ(list.pointees, (std::vector<Q>{Q::handle, Q::none, Q::vector3}));
+  EXPECT_EQ(read(2).params, Params{P::FLOAT});
+  EXPECT_TRUE(list.pointees.empty());
+  EXPECT_TRUE(read(3).params.empty());
+  EXPECT_TRUE(list.pointees.empty());
+  EXPECT_EQ(read(4).params, (Params{P::BOOL, P::INT}));
+  EXPECT_EQ(list.pointees, (std::vector<Q>{Q::none, Q::floatValue}));
+  EXPECT_EQ(signatures.find(NativeHash{4})->second.paramText, "BOOL t, , float* z");
+}
+
 TEST(ClassifyParamType, OnlyWholeKeywordsAreKinds) {
   EXPECT_EQ(classifyParamType("int"), P::INT);
   EXPECT_EQ(classifyParamType("entity"), P::ENTITY);

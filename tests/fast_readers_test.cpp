@@ -1,6 +1,6 @@
-// The readers take shortcuts for speed: eight bytes at a time, one mask scan of the file for the
-// catalogue's line ends and marks, a jump to the next section header, short decimals without the
-// general float reader, a perfect hash for the type keywords. Each is
+// The readers take shortcuts for speed: a hash text as two words of eight digits, one mask scan of
+// the file for the catalogue's line ends and marks, a jump to the next section header, short
+// decimals without the general float reader. Each is
 // checked here against the plain reading its rule describes, on many generated inputs built
 // from the pieces that matter to that rule (blanks, tabs, commas, CRs, keywords in any case).
 #include <gtest/gtest.h>
@@ -40,37 +40,6 @@ std::string compose(const std::vector<std::string>& pool, std::size_t maxCount) 
 }
 
 // --- The plain readings ---
-
-ParamType plainKind(std::string_view lowerWord) {
-  const std::pair<std::string_view, ParamType> keywords[] = {
-      {"int", ParamType::INT},     {"entity", ParamType::ENTITY}, {"bool", ParamType::BOOL},
-      {"float", ParamType::FLOAT}, {"const", ParamType::CHAR},    {"hash", ParamType::HASH},
-      {"ped", ParamType::PED},     {"player", ParamType::PLAYER}, {"vehicle", ParamType::VEHICLE},
-  };
-  for (const auto& [word, kind] : keywords)
-    if (word == lowerWord) return kind;
-  return ParamType::INT;
-}
-
-// The parameter rule as the checker applies it, declaration by declaration.
-std::vector<ParamType> plainParamList(std::string_view text) {
-  std::vector<ParamType> params;
-  forEachParamDeclaration(
-      text, [&](std::string_view declaration) { params.push_back(paramTypeOf(declaration)); });
-  return params;
-}
-
-// What each declaration points to, one per declaration when any is a pointer, else none.
-std::vector<Pointee> plainPointees(std::string_view text) {
-  std::vector<Pointee> pointees;
-  bool anyPointer = false;
-  forEachParamDeclaration(text, [&](std::string_view declaration) {
-    pointees.push_back(pointeeOfDeclaration(declaration));
-    anyPointer |= pointees.back() != Pointee::none;
-  });
-  if (!anyPointer) pointees.clear();
-  return pointees;
-}
 
 NumberRead<float> plainFloat(std::string_view text) {
   std::size_t i = 0;
@@ -230,30 +199,6 @@ TEST(FastReaders, CatalogueLinesFoundByMarksMatchLineByLine) {
     });
     ASSERT_EQ(index, plain.size()) << '"' << text << '"';
   }
-}
-
-TEST(FastReaders, ParameterListsReadAsPiecesAndWords) {
-  const std::vector<std::string> pool = {
-      "int",  "INT",  "float",  "Float",   "BOOL",    "const",   "char*",      "Hash",
-      "Ped",  "peds", "Player", "Vehicle", "VEHICLE", "Entity",  "Any*",       "Vector3*",
-      "floa", "x",    "value",  "toggle",  " ",       "  ",      "\t",         "\t\t",
-      ",",    ", ",   " ,",     "\t,",     ",,",      "\r",      "ENTITY\t",   "vehicles",
-      "*",    "x*",   "FLOAT*", "Hash*",   "BOOL*\t", "int*\tx", "ScrHandle*", "Interior*"};
-  // A list whose pointees are left from the line before must come out as this line's alone.
-  std::vector<Pointee> pointees = {Pointee::text, Pointee::other};
-  for (int i = 0; i < 40000; ++i) {
-    const auto text = compose(pool, 14);
-    std::vector<ParamType> fast;
-    readParamList(text, fast);
-    ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
-    fast.clear();
-    readParamList(text, fast, pointees);
-    ASSERT_EQ(fast, plainParamList(text)) << '"' << text << '"';
-    ASSERT_EQ(pointees, plainPointees(text)) << '"' << text << '"';
-  }
-  for (std::string_view word : {"int", "entity", "bool", "float", "const", "hash", "ped", "player",
-                                "vehicle", "", "i", "in", "intt", "vehicl", "vehiclee", "player\t"})
-    EXPECT_EQ(classifyParamType(word), plainKind(word)) << word;
 }
 
 TEST(FastReaders, FloatsMatchTheGeneralReader) {
