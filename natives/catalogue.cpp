@@ -271,19 +271,11 @@ void readKeptText(std::string_view fileText) {
     names.insertOrAssign(name, hash);
     signatures.insertOrAssign(hash, NativeSignature{hash, paramText});
   };
-  // A bad hash skips just its own line.
-  constexpr std::size_t cachedTables = 2 * 1024 * 1024;  // files up to ~27,000 entries
-  if (fileText.size() <= cachedTables) {
-    forEachMarkedLine(fileText, [&](std::size_t start, std::size_t end, const LineMarks& marks) {
-      const auto entry = parseMarkedCatalogueLine(fileText, start, end, marks);
-      if (entry.kind == CatalogueLineKind::entry)
-        add(entry.name, entry.paramText, entry.hash.value);
-    });
-    return;
-  }
-  // Larger files make tables that do not fit in the caches, where each entry's slots lie anywhere
-  // in memory: each entry is added a few entries after it is read, in the same order (so the
-  // last entry for a name or a hash still wins), and its slots are fetched meanwhile.
+  // Each entry is added a few entries after it is read, in the same order (so the last entry
+  // for a name or a hash still wins), and its two slots are fetched meanwhile: they lie anywhere in
+  // the tables, which a first load or a load after other work finds outside the caches. (Adding
+  // each entry at once was about as fast with the tables in the caches, and 5 to 20 % slower
+  // without.) A bad hash skips just its own line.
   struct Pending {
     std::string_view name;
     std::string_view paramText;

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "config/settings.h"
@@ -267,10 +268,11 @@ TEST(FastReaders, HeaderJumpsSkipOnlyWhatLineByLineReadingSkips) {
   }
 }
 
-TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
-  // Above 2 MB the reader adds each entry a few entries after reading it; the tables must come
-  // out as from the same lines read in small parts. Names and hashes repeat at short and long
-  // distances, so that the last entry must win across the delay.
+TEST(FastReaders, DelayedAddsKeepTheLastEntryForEachNameAndHash) {
+  // The reader adds each entry a few entries after reading it; the tables must come out as from
+  // the same lines added one by one as they are read. Names and hashes repeat at short and long
+  // distances, so that the last entry must win across the delay, and the text is also read in
+  // parts added one after the other, so that the delay ends at each part's end.
   test::resetPluginState();
   const std::vector<std::string> params = {"", "int a", "Ped p, float x", "BOOL b, Hash h, ,",
                                            "const char* t, Vehicle v, Entity e"};
@@ -294,11 +296,32 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     text += " " + name + "(" + pick(params) + ")=0x" + std::to_string(hash) + "\n";
     if (i % 1000 == 0) text += "[SECTION]\nnot an entry\n X()=zz\n";
   }
+  // The lines one by one: names in the order first seen, with their last hash; each hash's last
+  // parameter text.
+  std::vector<std::pair<std::string, NativeHash>> wantNames;
+  std::unordered_map<std::string, std::size_t> nameAt;
+  std::map<NativeHash, std::string> wantParams;
+  forEachLine(text, [&](std::string_view line) {
+    const auto entry = parseCatalogueLine(line);
+    if (entry.kind != CatalogueLineKind::entry) return;
+    const auto [at, added] = nameAt.try_emplace(std::string(entry.name), wantNames.size());
+    if (added) wantNames.emplace_back(entry.name, entry.hash.value);
+    wantNames[at->second].second = entry.hash.value;
+    wantParams[entry.hash.value] = entry.paramText;
+  });
+  const auto expectTables = [&] {
+    EXPECT_TRUE(std::ranges::equal(wantNames, names, [](const auto& a, const auto& b) {
+      return a.first == b.first && a.second == b.second;
+    }));
+    ASSERT_EQ(wantParams.size(), signatures.size());
+    for (const auto& [hash, signature] : signatures) {
+      const auto found = wantParams.find(hash);
+      ASSERT_NE(found, wantParams.end());
+      EXPECT_EQ(found->second, signature.paramText) << hash;
+    }
+  };
   readNativeCatalogue(text);
-  // Copies: the tables point into the text the catalogue keeps, which the reset lets go.
-  std::vector<std::pair<std::string, NativeHash>> bigNames(names.begin(), names.end());
-  std::map<NativeHash, std::vector<ParamType>> bigSignatures;
-  for (const auto& [hash, signature] : signatures) bigSignatures[hash] = paramsOf(signature).params;
+  expectTables();
 
   test::resetPluginState();
   const std::size_t parts = 4;
@@ -306,18 +329,9 @@ TEST(FastReaders, LargeCataloguesReadAsSmallOnes) {
     const auto from = lineStarts[lineStarts.size() * part / parts];
     const auto to =
         part + 1 == parts ? text.size() : lineStarts[lineStarts.size() * (part + 1) / parts];
-    ASSERT_LT(to - from, 2u * 1024 * 1024);
     readNativeCatalogue(std::string_view(text).substr(from, to - from));
   }
-  EXPECT_TRUE(std::ranges::equal(bigNames, names, [](const auto& a, const auto& b) {
-    return a.first == b.first && a.second == b.second;
-  }));
-  ASSERT_EQ(bigSignatures.size(), signatures.size());
-  for (const auto& [hash, signature] : signatures) {
-    const auto found = bigSignatures.find(hash);
-    ASSERT_NE(found, bigSignatures.end());
-    EXPECT_EQ(found->second, paramsOf(signature).params) << hash;
-  }
+  expectTables();
 }
 
 }  // namespace
