@@ -267,10 +267,6 @@ void readKeptText(std::string_view fileText) {
   // load does not grow the tables step by step, touching fresh memory at every step.
   names.reserve(names.size() + fileText.size() / 64);
   signatures.reserve(signatures.size() + fileText.size() / 64);
-  const auto add = [](std::string_view name, std::string_view paramText, NativeHash hash) {
-    names.insertOrAssign(name, hash);
-    signatures.insertOrAssign(hash, NativeSignature{hash, paramText});
-  };
   // Each entry is added a few entries after it is read, in the same order (so the last entry
   // for a name or a hash still wins), and its two slots are fetched meanwhile: they lie anywhere in
   // the tables, which a first load or a load after other work finds outside the caches. (Adding
@@ -280,22 +276,31 @@ void readKeptText(std::string_view fileText) {
     std::string_view name;
     std::string_view paramText;
     NativeHash hash = 0;
+    std::uint64_t nameSlot = 0;  // the keys' hashes in their tables, made once for both uses
+    std::uint64_t hashSlot = 0;
+  };
+  const auto add = [](const Pending& entry) {
+    names.insertOrAssignHashed(entry.name, entry.nameSlot, entry.hash);
+    signatures.insertOrAssignHashed(entry.hash, entry.hashSlot,
+                                    NativeSignature{entry.hash, entry.paramText});
   };
   constexpr std::size_t depth = 8;
   Pending pending[depth];
   std::size_t read = 0;
   forEachMarkedLine(fileText, [&](std::size_t start, std::size_t end, const LineMarks& marks) {
-    const auto entry = parseMarkedCatalogueLine(fileText, start, end, marks);
-    if (entry.kind != CatalogueLineKind::entry) return;
-    names.prefetch(entry.name);
-    signatures.prefetch(entry.hash.value);
+    const auto line = parseMarkedCatalogueLine(fileText, start, end, marks);
+    if (line.kind != CatalogueLineKind::entry) return;
+    const Pending entry{line.name, line.paramText, line.hash.value,
+                        NativeNameTable::hashOf(line.name),
+                        NativeSignatureTable::hashOf(line.hash.value)};
+    names.prefetch(entry.nameSlot);
+    signatures.prefetch(entry.hashSlot);
     auto& slot = pending[read % depth];
-    if (read >= depth) add(slot.name, slot.paramText, slot.hash);
-    slot = {entry.name, entry.paramText, entry.hash.value};
+    if (read >= depth) add(slot);
+    slot = entry;
     ++read;
   });
-  for (auto next = read > depth ? read - depth : 0; next < read; ++next)
-    add(pending[next % depth].name, pending[next % depth].paramText, pending[next % depth].hash);
+  for (auto next = read > depth ? read - depth : 0; next < read; ++next) add(pending[next % depth]);
 }
 
 }  // namespace

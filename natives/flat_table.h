@@ -4,10 +4,11 @@
 // into it. A load fills two of these with thousands of entries inside one game frame, so an entry
 // costs no node of its own, and a lookup reads one slot and one entry.
 //
-// Only what the plugin and its tools use: find, insertOrAssign, entryFor, iteration
-// (first-insertion order), clear and reserve. A cleared table keeps its entries (and so the storage
-// of their keys and values) for the next fill, so a reload of the same file allocates nothing. An
-// insertion may move the entries: pointers to them are then invalid.
+// Only what the plugin and its tools use: find, insertOrAssign, entryFor (each also with a hash
+// the caller has already made), prefetch, iteration (first-insertion order), clear and reserve. A
+// cleared table keeps its entries (and so the storage of their keys and values) for the next fill,
+// so a reload of the same file allocates nothing. An insertion may move the entries: pointers to
+// them are then invalid.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,12 @@ class FlatTable {
   // takes the place of a cleared one when there is one, whose storage the assignments reuse.
   template <class Lookup>
   Entry& insertOrAssign(const Lookup& key, const Value& value) {
-    auto& entry = entryFor(key);
+    return insertOrAssignHashed(key, hashOf(key), value);
+  }
+  // The same, for a key whose hash the caller has from hashOf (having fetched its slot with it).
+  template <class Lookup>
+  Entry& insertOrAssignHashed(const Lookup& key, std::uint64_t h, const Value& value) {
+    auto& entry = entryForHashed(key, h);
     entry.second = value;
     return entry;
   }
@@ -57,8 +63,11 @@ class FlatTable {
   // caller that fills it in place reuses that entry's storage: it must set every part of it.
   template <class Lookup>
   Entry& entryFor(const Lookup& key) {
+    return entryForHashed(key, hashOf(key));
+  }
+  template <class Lookup>
+  Entry& entryForHashed(const Lookup& key, std::uint64_t h) {
     if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? minimumSlots : slots_.size() * 2);
-    const auto h = Hasher{}(key);
     const auto mask = slots_.size() - 1;
     auto slot = static_cast<std::size_t>(h) & mask;
     for (;; slot = (slot + 1) & mask) {
@@ -102,12 +111,17 @@ class FlatTable {
     size_ = 0;
   }
 
-  // Starts fetching the slot where `key` would be looked up or added (a hint for a reader that
-  // adds many keys to a table too large for the caches). Always inlined: a compiler that sees a
-  // call with no visible effect may drop it, the hint with it.
+  // The hash that places `key`.
   template <class Lookup>
-  [[gnu::always_inline]] void prefetch(const Lookup& key) const {
-    if (!slots_.empty()) corvantide::prefetch(&slots_[Hasher{}(key) & (slots_.size() - 1)]);
+  static std::uint64_t hashOf(const Lookup& key) {
+    return Hasher{}(key);
+  }
+
+  // Starts fetching the slot where the key of hash `h` would be looked up or added (a hint for a
+  // reader that adds keys a little after reading them, while their slots arrive). Always
+  // inlined: a compiler that sees a call with no visible effect may drop it, the hint with it.
+  [[gnu::always_inline]] void prefetch(std::uint64_t h) const {
+    if (!slots_.empty()) corvantide::prefetch(&slots_[h & (slots_.size() - 1)]);
   }
 
   // Makes room for `count` entries in all, so that filling up to that many rehashes nothing.
