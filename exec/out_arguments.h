@@ -9,6 +9,7 @@
 // and a native may have written into the cell the last time it ran.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -69,6 +70,16 @@ struct alignas(8) OutCell {
 inline constexpr std::size_t outGuardBytes = 4096;
 static_assert(outCellBytes % 8 == 0 && outCellBytes * maxOutCells % outGuardBytes == 0);
 
+// The cells and, right after them, the guard: one static block (out_arguments.cpp). Declared here
+// so that filling a cell compiles inline where the executor pushes, with the block's alignment
+// known: the compiler then zeroes a cell from its first byte, a page or 1 KB boundary (through a
+// pointer of unknown alignment it zeroes from 8 bytes in, which runs much slower here).
+struct alignas(outGuardBytes) OutCellBlock {
+  OutCell cells[maxOutCells];
+  unsigned char guard[outGuardBytes];
+};
+extern OutCellBlock outCellBlock;
+
 // Asks the host, once per process, to make the guard page read-only (host::makeReadOnly); later
 // calls do nothing. Returns whether the guard is read-only. The load calls it before any list
 // runs; the cells work the same without it.
@@ -83,7 +94,12 @@ inline constexpr ConversionError tooManyOutArguments{NumberReading::signedIntege
 // Fills cell `index` (below maxOutCells) for the call about to be made: zeroes it and writes
 // `slot` (a fill's value for this call, see cellValue) as a pushed slot would hold it. Returns the
 // address to push, valid until the cell is filled again.
-std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot);
+inline std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot) {
+  auto& cell = outCellBlock.cells[index];
+  std::memset(cell.bytes, 0, sizeof cell.bytes);
+  std::memcpy(cell.bytes, &slot, sizeof slot);
+  return reinterpret_cast<std::uintptr_t>(&cell);
+}
 
 // The cell at a pushed address, or nullptr when the address is not the start of a cell (a host
 // that records what a native got reads through this, never through a number a player wrote).
