@@ -94,10 +94,6 @@ ListOutcome runCallList(const PreparedList& list) {
   return outcome;
 }
 
-// The lists are found by their fixed index, not through preparedList (a call into another file
-// per run).
-ListOutcome runLoopList() { return runCallList(preparedLists[listIndex(loopListId)]); }
-
 ListOutcome runOnceList(Button button, int level) {
   if (level < 1 || level > maxLevel) return {};
   return runCallList(preparedLists[listIndex(onceListId(button, level))]);
