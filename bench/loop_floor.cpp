@@ -94,7 +94,13 @@ namespace {
 struct alignas(8) FloorCell {
   unsigned char bytes[outCellBytes];
 };
-FloorCell floorCells[maxOutCells];
+// Placed as the plugin's cells are (a page start, each cell on a 1 KB boundary), so that where the
+// linker happens to put the array cannot make the floor's zeroing slower or faster than the
+// plugin's. Measured: the floor with its cells 0, 32 or 64 bytes past a cache line times the same.
+struct alignas(4096) FloorCells {
+  FloorCell cells[maxOutCells];
+};
+FloorCells floorCells;
 }  // namespace
 
 void runCellFloor(const Floor& floor) {
@@ -112,7 +118,7 @@ void runCellFloor(const Floor& floor) {
         default: break;
       }
       if (slot->cell) {
-        auto& cell = floorCells[cells++];
+        auto& cell = floorCells.cells[cells++];
         std::memset(cell.bytes, 0, sizeof cell.bytes);
         std::memcpy(cell.bytes, &value, sizeof value);
         value = reinterpret_cast<std::uintptr_t>(&cell);

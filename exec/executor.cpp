@@ -45,10 +45,12 @@ PlayerContext fetchPlayerContext() {
   return fetchSteps(std::make_index_sequence<playerContextFetch.size()>());
 }
 
-// The arguments of a call with "&" out-arguments, kept out of the plain path: each cell is filled
-// afresh for every call (the native may have written into it last time) and its address pushed.
-[[gnu::noinline]] void pushWithCells(const PreparedArgument* argument, const PreparedArgument* end,
-                                     CallSlots& slots) {
+// The arguments of a call with "&" out-arguments: each cell is filled afresh for every call (the
+// native may have written into it last time) and its address pushed. Inline in the list's loop,
+// as the fill is in it: a call out and back per call and per cell measured a few percent of a
+// list of such calls.
+[[gnu::always_inline]] inline void pushWithCells(const PreparedArgument* argument,
+                                                 const PreparedArgument* end, CallSlots& slots) {
   for (; argument != end; ++argument) {
     auto slot = slots(argument->source, argument->value);
     if (argument->cell != PreparedArgument::noCell) slot = fillOutCell(argument->cell, slot);
@@ -59,37 +61,42 @@ PlayerContext fetchPlayerContext() {
 }  // namespace
 
 ListOutcome runCallList(const PreparedList& list) {
-  ListOutcome outcome;
+  // Walked by pointers read once and counted in a local: nothing a native does changes the
+  // prepared lists, but the compiler cannot know that across the host's calls, and would read the
+  // list's size back and update the outcome in memory after each of them.
   const auto* arguments = list.arguments.data();
-  for (std::size_t index = 0; index < list.calls.size(); ++index) {
-    const auto& call = list.calls[index];
-    if (call.skipped) continue;
+  const auto* first = list.calls.data();
+  const auto* last = first + list.calls.size();
+  std::size_t invoked = 0;
+  ListOutcome outcome;
+  for (const auto* call = first; call != last; ++call) {
+    if (call->skipped) continue;
     // Fetched for every call: an earlier call may have changed the character or its vehicle.
     CallSlots slots(fetchPlayerContext());
-    host::nativeInit(call.hash);
-    const auto* argument = arguments + call.firstArgument;
-    const auto* end = argument + call.pushCount;
-    if (call.fillsCells) [[unlikely]] {
+    host::nativeInit(call->hash);
+    const auto* argument = arguments + call->firstArgument;
+    const auto* end = argument + call->pushCount;
+    if (call->fillsCells) {
       pushWithCells(argument, end, slots);
     } else {
       for (; argument != end; ++argument)
         host::nativePush64(slots(argument->source, argument->value));
     }
-    if (call.stops) {  // begun, never invoked; the rest is dropped
-      outcome.failure = CallFailure{index, call.pushCount, call.error};
-      return outcome;
+    if (call->stops) {  // begun, never invoked; the rest is dropped
+      outcome.failure =
+          CallFailure{static_cast<std::size_t>(call - first), call->pushCount, call->error};
+      break;
     }
     host::nativeCall();
-    ++outcome.callsInvoked;
+    ++invoked;
   }
+  outcome.callsInvoked = invoked;
   return outcome;
 }
 
-ListOutcome runLoopList() { return runCallList(preparedList(loopListId)); }
-
 ListOutcome runOnceList(Button button, int level) {
   if (level < 1 || level > maxLevel) return {};
-  return runCallList(preparedList(onceListId(button, level)));
+  return runCallList(preparedLists[listIndex(onceListId(button, level))]);
 }
 
 }  // namespace corvantide

@@ -58,8 +58,9 @@ struct ListOutcome {
 
 // Runs each call of a prepared list in order; stops at the first call that cannot be converted.
 ListOutcome runCallList(const PreparedList& list);
-// Runs the [HASH_LOOP] list.
-ListOutcome runLoopList();
+// Runs the [HASH_LOOP] list. Inline, as the frame loop calls it every frame: the list by its
+// fixed index, no call on the way to runCallList.
+inline ListOutcome runLoopList() { return runCallList(preparedLists[listIndex(loopListId)]); }
 // Runs the once-list of a button and level; a level outside 1 to 10 runs nothing.
 ListOutcome runOnceList(Button button, int level);
 

@@ -8,16 +8,12 @@
 
 namespace corvantide {
 
+OutCellBlock outCellBlock;
+static_assert(offsetof(OutCellBlock, guard) == sizeof(OutCell) * maxOutCells);
+
 namespace {
 
-// The cells and, right after them on a page of its own, the guard.
-struct alignas(outGuardBytes) OutCellBlock {
-  OutCell cells[maxOutCells];
-  unsigned char guard[outGuardBytes];
-};
-static_assert(offsetof(OutCellBlock, guard) == sizeof(OutCell) * maxOutCells);
-OutCellBlock block;
-auto& outCells = block.cells;
+auto& outCells = outCellBlock.cells;
 
 struct CountFirstPointer {
   NativeHash hash;
@@ -70,19 +66,12 @@ std::uint32_t cellValue(const CellFill& fill, const PlayerContext& context) {
   return static_cast<std::uint32_t>(slotFor(fill.source, fill.value, context));
 }
 
-std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot) {
-  auto& cell = outCells[index];
-  std::memset(cell.bytes, 0, sizeof cell.bytes);
-  std::memcpy(cell.bytes, &slot, sizeof slot);
-  return reinterpret_cast<std::uintptr_t>(&cell);
-}
-
 bool guardOutCells() {
-  static const bool guarded = host::makeReadOnly(block.guard, sizeof block.guard);
+  static const bool guarded = host::makeReadOnly(outCellBlock.guard, sizeof outCellBlock.guard);
   return guarded;
 }
 
-const unsigned char* outGuard() { return block.guard; }
+const unsigned char* outGuard() { return outCellBlock.guard; }
 
 const OutCell* outCellAt(std::uint64_t address) {
   // Compared as numbers: a player's number is no pointer into the block.

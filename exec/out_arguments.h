@@ -9,6 +9,7 @@
 // and a native may have written into the cell the last time it ran.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -44,14 +45,14 @@ OutArgumentConversion convertOutArgument(std::string_view text, Pointee pointee)
 // The value a fill puts into its cell for a call made in `context`.
 std::uint32_t cellValue(const CellFill& fill, const PlayerContext& context);
 
-// The cells: one static block, 8-byte aligned, so filling costs no allocation. Each cell holds
-// the largest record a native of the default catalogue is known to write through one pointer,
-// with a wide margin: GET_DLC_WEAPON_DATA fills 312 bytes (seven 8-byte fields, then four 64-byte
-// labels); the other DLC, shop, tattoo and head-blend records and the network handles and crew
-// descriptions are 80 to 312 bytes; GET_PED_NEARBY_VEHICLES and GET_PED_NEARBY_PEDS fill a count
-// and that many 8-byte places (countFirstBytes). A Vector3 takes 24 bytes, a text buffer what the
-// native writes. The cells are numbered within one call (its first "&" argument uses cell 0, ...)
-// and reused by the next call: a cell is only needed until the nativeCall of its call returns,
+// The cells: one static block, each cell on a 1 KB boundary, so filling costs no allocation. Each
+// cell holds the largest record a native of the default catalogue is known to write through one
+// pointer, with a wide margin: GET_DLC_WEAPON_DATA fills 312 bytes (seven 8-byte fields, then four
+// 64-byte labels); the other DLC, shop, tattoo and head-blend records and the network handles and
+// crew descriptions are 80 to 312 bytes; GET_PED_NEARBY_VEHICLES and GET_PED_NEARBY_PEDS fill a
+// count and that many 8-byte places (countFirstBytes). A Vector3 takes 24 bytes, a text buffer what
+// the native writes. The cells are numbered within one call (its first "&" argument uses cell 0,
+// ...) and reused by the next call: a cell is only needed until the nativeCall of its call returns,
 // and it is filled again before the next. So the block does not grow with the file, and a call
 // may have at most maxOutCells "&" arguments, the largest argument count of the default catalogue
 // (32; its largest count of pointer parameters is 8).
@@ -69,6 +70,17 @@ struct alignas(8) OutCell {
 inline constexpr std::size_t outGuardBytes = 4096;
 static_assert(outCellBytes % 8 == 0 && outCellBytes * maxOutCells % outGuardBytes == 0);
 
+// The cells and, right after them, the guard: one static block (out_arguments.cpp). Declared here
+// so that filling a cell compiles inline where the executor pushes, with the block's alignment
+// known: the compiler then zeroes a cell in whole words from its first byte, a 1 KB boundary.
+// Through a pointer whose alignment it cannot see it zeroes from 8 bytes in, which measured
+// slower.
+struct alignas(outGuardBytes) OutCellBlock {
+  OutCell cells[maxOutCells];
+  unsigned char guard[outGuardBytes];
+};
+extern OutCellBlock outCellBlock;
+
 // Asks the host, once per process, to make the guard page read-only (host::makeReadOnly); later
 // calls do nothing. Returns whether the guard is read-only. The load calls it before any list
 // runs; the cells work the same without it.
@@ -83,7 +95,12 @@ inline constexpr ConversionError tooManyOutArguments{NumberReading::signedIntege
 // Fills cell `index` (below maxOutCells) for the call about to be made: zeroes it and writes
 // `slot` (a fill's value for this call, see cellValue) as a pushed slot would hold it. Returns the
 // address to push, valid until the cell is filled again.
-std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot);
+inline std::uint64_t fillOutCell(std::size_t index, std::uint64_t slot) {
+  auto& cell = outCellBlock.cells[index];
+  std::memset(cell.bytes, 0, sizeof cell.bytes);
+  std::memcpy(cell.bytes, &slot, sizeof slot);
+  return reinterpret_cast<std::uintptr_t>(&cell);
+}
 
 // The cell at a pushed address, or nullptr when the address is not the start of a cell (a host
 // that records what a native got reads through this, never through a number a player wrote).

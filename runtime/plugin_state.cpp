@@ -10,12 +10,6 @@ namespace corvantide {
 std::array<ListOutcome, callListCount> lastOutcomes;
 std::uint64_t listRunCount = 0;
 
-void recordOutcome(ListId id, const ListOutcome& outcome) {
-  auto& last = lastOutcomes[listIndex(id)];
-  last = outcome;
-  last.run = ++listRunCount;
-}
-
 void resetPluginState() {
   emptyConfiguration();
   settings = Settings{};

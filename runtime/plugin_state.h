@@ -15,8 +15,14 @@ extern std::array<ListOutcome, callListCount> lastOutcomes;
 // The number of runs recorded so far; the next one gets this number plus one.
 extern std::uint64_t listRunCount;
 
-// Keeps `outcome` as the last of list `id` and numbers it after every run before it.
-void recordOutcome(ListId id, const ListOutcome& outcome);
+// Keeps `outcome` as the last of list `id` and numbers it after every run before it. Inline, as
+// the frame loop keeps the loop list's outcome every frame (a call into another file measured a
+// few percent of a short list's frame).
+inline void recordOutcome(ListId id, const ListOutcome& outcome) {
+  auto& last = lastOutcomes[listIndex(id)];
+  last = outcome;
+  last.run = ++listRunCount;
+}
 
 // Gives every process-wide value of the plugin the state a freshly loaded plugin has: settings,
 // catalogue, call lists and their prepared form, button records, pending levels and outcomes.
