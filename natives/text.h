@@ -41,8 +41,8 @@ inline constexpr auto hexDigitValues = [] {
 constexpr int hexDigitValue(char c) { return hexDigitValues.values[static_cast<unsigned char>(c)]; }
 
 // --- Eight bytes at a time ---
-// The readers go over every byte of every line at each load; on short fields a byte-by-byte loop
-// costs more in mispredicted exits than in work, so the hot ones read eight bytes at once.
+// The catalogue pass reads a hash text and hashes a name for each of thousands of entries at each
+// load; both read eight bytes at once.
 
 // The eight bytes at `bytes` as one word, the first byte in the low bits on little-endian
 // machines (the only ones the word readers are used on; see wordReadsAreUsable).
@@ -52,23 +52,6 @@ inline std::uint64_t loadWord(const char* bytes) {
   return word;
 }
 inline constexpr bool wordReadsAreUsable = std::endian::native == std::endian::little;
-
-// The high bit of every byte of `word` that equals `c`, and no other bit.
-constexpr std::uint64_t bytesEqualMask(std::uint64_t word, char c) {
-  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
-  const auto x = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
-  return ~(((x & low7) + low7) | x | low7);  // high bit set exactly where a byte of x is 0
-}
-
-// `word` with each byte A to Z lower-cased, the others unchanged (asciiLower on each byte).
-constexpr std::uint64_t asciiLowerWord(std::uint64_t word) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  const auto seven = word & 0x7F7F7F7F7F7F7F7FULL;
-  const auto atLeastA = seven + ones * (0x80 - 'A');    // high bit set where seven >= 'A'
-  const auto aboveZ = seven + ones * (0x80 - 'Z' - 1);  // high bit set where seven > 'Z'
-  const auto capitals = (atLeastA ^ aboveZ) & ~word & (ones * 0x80);
-  return word | (capitals >> 2);  // 0x80 >> 2 is the 0x20 between a capital and its small letter
-}
 
 // Sets `value` to the eight hexadecimal digits (either case) of `word`, its first byte the most
 // significant digit, and returns true; false (`value` unchanged) if any byte is no such digit
@@ -89,11 +72,6 @@ constexpr bool hexWordValue(std::uint64_t word, std::uint32_t& value) {
   v = ((v << 8) | (v >> 16)) & 0x0000FFFF0000FFFFULL;  // pairs of bytes into 16 bits
   value = static_cast<std::uint32_t>((v << 16) | (v >> 32));
   return true;
-}
-
-// Index of the lowest byte whose high bit is set in a non-zero mask.
-constexpr std::size_t firstMarkedByte(std::uint64_t mask) {
-  return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
 }
 
 // Asks the processor to start fetching the memory at `address` (a hint; nothing on compilers

@@ -94,26 +94,6 @@ std::vector<CallList> currentLists() {
 
 // --- The checks ---
 
-TEST(FastReaders, WordHelpersMatchTheirByteRules) {
-  for (std::size_t lane = 0; lane < 8; ++lane) {
-    for (int value = 0; value < 256; ++value) {
-      char bytes[8];
-      for (auto& b : bytes) b = static_cast<char>(random());
-      bytes[lane] = static_cast<char>(value);
-      const auto word = loadWord(bytes);
-      const auto lowered = asciiLowerWord(word);
-      const auto commas = bytesEqualMask(word, ',');
-      for (std::size_t k = 0; k < 8; ++k) {
-        char lower;
-        std::memcpy(&lower, reinterpret_cast<const char*>(&lowered) + k, 1);
-        ASSERT_EQ(lower, asciiLower(bytes[k])) << "byte " << +bytes[k];
-        ASSERT_EQ((commas >> (8 * k + 7)) & 1, bytes[k] == ',' ? 1u : 0u) << "byte " << +bytes[k];
-        ASSERT_EQ(commas & (0x7FULL << (8 * k)), 0u);
-      }
-    }
-  }
-}
-
 TEST(FastReaders, EightHexDigitsAtOnceMatchDigitByDigit) {
   // Each byte value in each place, among hexadecimal digits of either case.
   const std::string_view hexDigits = "0123456789abcdefABCDEF";
