@@ -50,7 +50,7 @@ struct NativeSignature {
   // The parameter text of the entry that gave this signature ("float x, int y": what stands
   // between its parentheses), in the text the catalogue keeps. Its kinds are read from it when
   // they are asked for (paramsOf): a file names thousands of natives and its call lines use a
-  // few, and reading every list at every load was a third of the load's time.
+  // few, and reading every list at every load was two fifths of the load's instructions.
   std::string_view paramText;
 };
 
