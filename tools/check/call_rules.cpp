@@ -64,7 +64,7 @@ void checkParentheses(Check& check, const WalkedLine& walked) {
   std::optional<std::string_view> declared;
   std::string declaredText;
   if (const auto found = names.find(walked.trimmed); found != names.end()) {
-    declaredText = declaredParams(check, found->second);
+    declaredText = declaredParams(found->second);
     declared = declaredText;
   }
   addWording(check, walked.number, walked.line,
@@ -211,9 +211,7 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
   if (signature == signatures.end()) return;  // every entry gives both; kept for safety
   const auto params = paramsOf(signature->second);
   // The parameter text of the entry the plugin keeps for the hash, as it stands in the file.
-  std::string_view declared;
-  if (const auto found = check.lastByHash.find(callLine.hash); found != check.lastByHash.end())
-    declared = trimBlanks(found->second.paramText);
+  const auto declared = trimBlanks(signature->second.paramText);
   if (prepared.skipped)
     return addWording(check, walked.number, walked.line,
                       argumentCountMessage(walked.trimmed, callLine, params, declared));

@@ -139,10 +139,11 @@ void checkCatalogueSize(Check& check) {
         0);
 }
 
-std::string declaredParams(const Check& check, NativeHash hash) {
-  const auto found = check.lastByHash.find(hash);
-  return found == check.lastByHash.end() ? std::string()
-                                         : std::string(trimBlanks(found->second.paramText));
+std::string declaredParams(NativeHash hash) {
+  // The plugin's own record: the parameter text of the entry that gave the hash its signature.
+  const auto found = signatures.find(hash);
+  return found == signatures.end() ? std::string()
+                                   : std::string(trimBlanks(found->second.paramText));
 }
 
 }  // namespace corvantide::check

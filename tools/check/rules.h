@@ -131,7 +131,7 @@ void checkCatalogueLine(Check& check, const WalkedLine& walked);
 // At the start of the line pass: a file without a catalogue.
 void checkCatalogueSize(Check& check);
 // The parameter text of the entry whose parameter list the plugin keeps for a hash.
-std::string declaredParams(const Check& check, NativeHash hash);
+std::string declaredParams(NativeHash hash);
 
 // --- The section headers, and the lines outside call sections (section_rules.cpp) ---
 
