@@ -548,6 +548,33 @@ TEST(EditDistanceWithin, AgreesWithTheFullTableWithinTheLimit) {
   }
 }
 
+// One rule may judge alike lines with different severities (a bad header is a warning, an
+// error when a call line follows it): the repeats are counted apart, each under its own severity,
+// so that the repeats and the summary agree.
+TEST(Checker, RepeatsOfOneRuleKeepEachSeverityApart) {
+  sim::resetHost();
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += "[HASH_ONCE\n";
+  text += "[HASH_ONCE\nL\n[HASH_ONCE\nL\n";
+  const auto report = checkText(text + std::string(catalogue), 2);
+  EXPECT_EQ(report.summary.errors, 2u);
+  EXPECT_EQ(report.summary.warnings, 3u);
+  std::size_t errors = 0, warnings = 0;
+  for (const auto& d : report.diagnostics) {
+    errors += d.severity == Severity::error;
+    warnings += d.severity == Severity::warning;
+  }
+  for (const auto& r : report.repeats) {
+    if (r.severity == Severity::error) errors += r.count;
+    if (r.severity == Severity::warning) warnings += r.count;
+  }
+  EXPECT_EQ(errors, 2u);
+  EXPECT_EQ(warnings, 3u);
+  ASSERT_EQ(report.repeats.size(), 1u);
+  EXPECT_EQ(report.repeats[0].severity, Severity::warning);
+  EXPECT_EQ(report.repeats[0].line, 2u);
+}
+
 TEST(Checker, SuggestionsStopAfterTheirBudgetButErrorsGoOn) {
   sim::resetHost();
   // 301 different names, each two letters away from CLEAR_PED_TASKS, and one misspelling that

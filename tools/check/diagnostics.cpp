@@ -15,7 +15,8 @@ std::size_t columnOf(std::string_view line, std::string_view at) {
 
 std::size_t Diagnostics::KindHash::operator()(const KindKey& key) const {
   return std::hash<std::string_view>{}(key.file) ^
-         std::hash<std::uint64_t>{}(std::uint64_t{key.line} << 32 | key.list);
+         std::hash<std::uint64_t>{}(std::uint64_t{key.line} << 34 | std::uint64_t{key.list} << 2 |
+                                    static_cast<std::uint64_t>(key.severity));
 }
 
 void Diagnostics::add(Severity severity, std::size_t line, std::size_t column, Message message,
@@ -28,7 +29,7 @@ void Diagnostics::add(Severity severity, std::size_t line, std::size_t column, M
   const bool explainsHidden =
       severity == Severity::note && line != anchor && hiddenAnchor_ && *hiddenAnchor_ == anchor;
   if (explainsHidden) return;
-  auto& kind = kinds_[{site.file, site.line, currentList_}];
+  auto& kind = kinds_[{site.file, site.line, currentList_, severity}];
   if (kind.shown == shown_) {
     if (kind.hidden++ == 0) kind.order = repeatsOrder_++;
     hiddenAnchor_ = anchor;

@@ -92,11 +92,14 @@ class Diagnostics {
     return x.anchor != y.anchor ? x.anchor < y.anchor : x.order < y.order;
   }
 
-  // One kind of diagnostic in one list: how many were shown, the last shown, how many not.
+  // One kind of diagnostic in one list: how many were shown, the last shown, how many not. A site
+  // that gives a warning or an error as the case may be makes a kind of each, so that a count of
+  // repeats is of one severity.
   struct KindKey {
     std::string_view file;
     unsigned line = 0;
     std::uint32_t list = 0;
+    Severity severity = Severity::error;
     bool operator==(const KindKey&) const = default;
   };
   struct KindHash {
