@@ -133,6 +133,17 @@ const Case fileCases[] = {
      {"2:6: warning: a tab follows the type in \"float\\tvalue\": the plugin reads this "
       "parameter as an int; put a space there\n    the plugin ends the type word at a space "
       "only$"}},
+    // The plugin reads "Any *b" as a whole number, so a number given to it is no crash the
+    // checker may blame on a missing &, and an & there stops the list: the fix is the entry's.
+    {"StarThatDoesNotEndTheType",
+     "[HASH_LOOP]\nBAR(0, 0, 0, 0)\n[MINE]\n BAR(Any *b, int*c, char *t, const char* ok)=0x1\n",
+     {"4:6: warning: the * in \"Any *b\" does not end the type: the plugin reads this parameter "
+      "as no pointer and takes no & form for it; write Any* b\n    the plugin takes a parameter "
+      "for a pointer when its type word, up to the first space, ends with *$",
+      "4:14: warning: the * in \"int*c\" does not end the type: the plugin reads this parameter "
+      "as no pointer and takes no & form for it; write int* c\n",
+      "4:21: warning: the * in \"char *t\" does not end the type: the plugin reads this "
+      "parameter as no pointer and takes no & form for it; write char* t\n"}},
     {"EntryWithoutParameterList",
      "[MINE]\n CEIL=0x11E019C8F43ACC8A\nname=value\n",
      {"2:2: warning: this catalogue entry has no parameter list: the plugin skips it; write "

@@ -41,9 +41,8 @@ struct Argument {
   std::string param;  // the declaration in quotes, or "its parameter"
   std::string_view declaration;
   ParamType type = ParamType::INT;
-  Pointee pointee = Pointee::none;
-  bool pointer = false;  // the declaration has a star
-  bool outForm = false;  // an "&" text
+  Pointee pointee = Pointee::none;  // none where the plugin reads no pointer
+  bool outForm = false;             // an "&" text
 };
 
 void checkUnknownName(Check& check, const WalkedLine& walked) {
@@ -185,7 +184,7 @@ void checkPushed(CheckedCall& call, const Argument& arg, std::uint64_t slot) {
     }
     default: break;
   }
-  if (arg.pointer) {
+  if (arg.pointee != Pointee::none) {
     const auto form = outFormWords(text, arg.pointee);
     call.add(
         Severity::warning, text,
@@ -234,7 +233,6 @@ void checkArguments(Check& check, const WalkedLine& walked, const PreparedList& 
     arg.param = arg.declaration.empty() ? std::string("its parameter") : inQuotes(arg.declaration);
     arg.type = params.params[i];
     arg.pointee = pointeeOf(params, i);
-    arg.pointer = arg.declaration.find('*') != std::string_view::npos;
     arg.outForm = isOutArgumentText(arg.text);
     return arg;
   };

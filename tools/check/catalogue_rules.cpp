@@ -51,18 +51,49 @@ void checkHashText(Check& check, std::string_view line, const CatalogueEntry& en
   }
 }
 
-// A tab between a parameter's type and name makes the whole declaration one type word.
+// The declaration as the plugin would read it as a pointer: the stars on the type word, then a
+// space and the name ("Any *b" and "Any*b" give "Any* b").
+std::string withStarsOnTheType(std::string_view declaration) {
+  const auto star = declaration.find('*');
+  std::string fixed(trimBlanks(declaration.substr(0, star)));
+  auto rest = declaration.substr(star);
+  while (!rest.empty() && (rest.front() == '*' || rest.front() == ' ' || rest.front() == '\t')) {
+    if (rest.front() == '*') fixed += '*';
+    rest.remove_prefix(1);
+  }
+  rest = trimBlanks(rest);
+  if (!rest.empty()) fixed.append(" ").append(rest);
+  return fixed;
+}
+
+// A tab between a parameter's type and name makes the whole declaration one type word; a star
+// that does not end the type word makes no pointer.
 void checkDeclarations(Check& check, std::string_view line, const CatalogueEntry& entry) {
   forEachParamDeclaration(entry.paramText, [&](std::string_view declaration) {
     const auto word = declaration.substr(0, declaration.find(' '));
-    if (word.find('\t') == std::string_view::npos) return;
-    std::string withSpaces(declaration);
-    std::replace(withSpaces.begin(), withSpaces.end(), '\t', ' ');
-    if (paramTypeOf(withSpaces) == paramTypeOf(declaration)) return;
-    check.diagnostics.add(Severity::warning, entry.line, line, declaration,
-                          {"a tab follows the type in " + inQuotes(declaration) +
-                               ": the plugin reads this parameter as an int; put a space there",
-                           "the plugin ends the type word at a space only"});
+    if (word.find('\t') != std::string_view::npos) {
+      std::string withSpaces(declaration);
+      std::replace(withSpaces.begin(), withSpaces.end(), '\t', ' ');
+      if (paramTypeOf(withSpaces) != paramTypeOf(declaration)) {
+        check.diagnostics.add(Severity::warning, entry.line, line, declaration,
+                              {"a tab follows the type in " + inQuotes(declaration) +
+                                   ": the plugin reads this parameter as an int; put a space there",
+                               "the plugin ends the type word at a space only"});
+        return;
+      }
+    }
+    // A text parameter ("const char* name") is a pointer the plugin fills with the text itself.
+    if (declaration.find('*') != std::string_view::npos &&
+        pointeeOfDeclaration(declaration) == Pointee::none &&
+        paramTypeOf(declaration) != ParamType::CHAR)
+      check.diagnostics.add(
+          Severity::warning, entry.line, line, declaration,
+          {"the * in " + inQuotes(declaration) +
+               " does not end the type: the plugin reads this parameter as no pointer and "
+               "takes no & form for it; write " +
+               tools::escaped(withStarsOnTheType(declaration)),
+           "the plugin takes a parameter for a pointer when its type word, up to the first "
+           "space, ends with *"});
   });
 }
 
