@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "runtime/loader.h"
 #include "config/settings.h"
 #include "config/text.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "runtime/loader.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"

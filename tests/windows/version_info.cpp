@@ -1,7 +1,7 @@
 // Prints the version resource of each program named on the command line, as Windows shows it
-// under Properties, Details: one line per file,
-//   NAME|fixed file version|fixed product version|FileVersion|ProductVersion|ProductName|FileDescription
-// for the package check. Exits 1 for a file without a version resource.
+// under Properties, Details: one line per file for the package check, its fields split by "|":
+//   NAME, fixed file version, fixed product version, FileVersion, ProductVersion, ProductName,
+//   FileDescription. Exits 1 for a file without a version resource.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/windows/win32.h"
 #include "host/host.h"
+#include "platform/windows/win32.h"
 #include "tests/windows/checks.h"
 
 namespace {
