@@ -129,10 +129,12 @@ const Case fileCases[] = {
       "2:2: note: FOO is declared here, but its hash "
       "cannot be read$"}},
     {"TabInsideADeclaration",
-     "[MINE]\n BAR(float\tvalue, int\tcount)=0x1234\n",
+     "[MINE]\n BAR(float\tvalue, int\tcount, Any*\tout)=0x1234\n",
      {"2:6: warning: a tab follows the type in \"float\\tvalue\": the plugin reads this "
       "parameter as an int; put a space there\n    the plugin ends the type word at a space "
-      "only$"}},
+      "only$",
+      "2:30: warning: a tab follows the type in \"Any*\\tout\": the plugin reads this parameter "
+      "as no pointer; put a space there\n"}},
     // The plugin reads "Any *b" as a whole number, so a number given to it is no crash the
     // checker may blame on a missing &, and an & there stops the list: the fix is the entry's.
     {"StarThatDoesNotEndTheType",

@@ -74,11 +74,15 @@ void checkDeclarations(Check& check, std::string_view line, const CatalogueEntry
     if (word.find('\t') != std::string_view::npos) {
       std::string withSpaces(declaration);
       std::replace(withSpaces.begin(), withSpaces.end(), '\t', ' ');
-      if (paramTypeOf(withSpaces) != paramTypeOf(declaration)) {
-        check.diagnostics.add(Severity::warning, entry.line, line, declaration,
-                              {"a tab follows the type in " + inQuotes(declaration) +
-                                   ": the plugin reads this parameter as an int; put a space there",
-                               "the plugin ends the type word at a space only"});
+      const bool losesPointer = pointeeOfDeclaration(withSpaces) != Pointee::none &&
+                                pointeeOfDeclaration(declaration) == Pointee::none;
+      if (losesPointer || paramTypeOf(withSpaces) != paramTypeOf(declaration)) {
+        check.diagnostics.add(
+            Severity::warning, entry.line, line, declaration,
+            {"a tab follows the type in " + inQuotes(declaration) + ": the plugin reads this " +
+                 (losesPointer ? "parameter as no pointer" : "parameter as an int") +
+                 "; put a space there",
+             "the plugin ends the type word at a space only"});
         return;
       }
     }
