@@ -61,18 +61,11 @@ std::optional<std::string> readConfigFile(const std::string& path) {
   return text;
 }
 
-ConfigText& configReadBuffer() {
-  static ConfigText buffer;
-  return buffer;
-}
-
 void trimConfigText(ConfigText& text) {
   // Kept for the next load at the size the file has (several times the default file at least),
   // freed when a much larger file once made it grow.
   constexpr std::size_t alwaysKept = 4 * 1024 * 1024;
   if (text.capacity() > alwaysKept && text.capacity() > 2 * text.size()) ConfigText().swap(text);
 }
-
-void trimConfigReadBuffer() { trimConfigText(configReadBuffer()); }
 
 }  // namespace corvantide

@@ -49,14 +49,8 @@ struct CacheLineAllocator {
 using ConfigText = std::basic_string<char, std::char_traits<char>, CacheLineAllocator<char>>;
 bool readConfigFile(const std::string& path, ConfigText& text);
 
-// The buffer the loader and the readers read the file into, one read after the other: a load
-// reads the file three times, and reusing one buffer spares the allocator and the page faults of
-// three fresh half-megabyte blocks. A read replaces what the previous one left there.
-ConfigText& configReadBuffer();
 // Frees a kept text's storage if it is much larger than the file it last held (and than a normal
 // configuration file needs): after a huge file, a normal one does not keep its memory.
 void trimConfigText(ConfigText& text);
-// The same for the read buffer.
-void trimConfigReadBuffer();
 
 }  // namespace corvantide

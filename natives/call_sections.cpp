@@ -129,9 +129,4 @@ void readCallSections(std::string_view fileText, CallSectionObserver* observer) 
   }
 }
 
-void readCallSections(CallSectionObserver* observer) {
-  if (auto& text = configReadBuffer(); readConfigFile(configPath, text))
-    readCallSections(text, observer);
-}
-
 }  // namespace corvantide

@@ -136,7 +136,5 @@ class CallSectionObserver {
 
 // Appends a call to the right list for every call line of `fileText`; never empties the lists.
 void readCallSections(std::string_view fileText, CallSectionObserver* observer = nullptr);
-// Reads the configuration file and appends its calls; adds nothing if it cannot be read.
-void readCallSections(CallSectionObserver* observer = nullptr);
 
 }  // namespace corvantide

@@ -311,15 +311,15 @@ void readNativeCatalogue(std::string_view fileText) {
   readKeptText(text);
 }
 
-void readNativeCatalogue() {
-  // Read into a text of the catalogue's own, not the buffer the other passes share: the entries
-  // point into it for as long as they stand.
+std::optional<std::string_view> readNativeCatalogue() {
+  // Read into a text of the catalogue's own: the entries point into it for as long as they stand.
   auto& text = nextCatalogueText();
-  if (readConfigFile(configPath, text)) {
-    readKeptText(text);
-  } else {
+  if (!readConfigFile(configPath, text)) {
     text.clear();
+    return std::nullopt;
   }
+  readKeptText(text);
+  return std::string_view(text);
 }
 
 }  // namespace corvantide

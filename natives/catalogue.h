@@ -4,6 +4,7 @@
 //   " CEIL(float value)=0x11E019C8F43ACC8A"
 // is an entry, whatever section it stands in; the last entry for a name or a hash wins.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -169,8 +170,10 @@ CatalogueLine parseCatalogueLine(std::string_view line);
 // Adds every catalogue entry of `fileText` to the tables, from a copy the catalogue keeps; never
 // empties them.
 void readNativeCatalogue(std::string_view fileText);
-// Reads the configuration file into a text the catalogue keeps and adds its entries; adds
-// nothing if it cannot be read.
-void readNativeCatalogue();
+// Reads the configuration file into a text the catalogue keeps (in storage that starts on a cache
+// line) and adds its entries; returns that text, so that a load's other passes read the very same
+// bytes, or nothing (and adds nothing) if the file cannot be read. The text stands until
+// clearCatalogue.
+std::optional<std::string_view> readNativeCatalogue();
 
 }  // namespace corvantide

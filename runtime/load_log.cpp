@@ -51,6 +51,12 @@ std::string noticeText(std::size_t linesNotUsed) {
          (linesNotUsed == 1 ? " is" : " are") + " not used; " + std::string(logName) + " says why";
 }
 
+std::string unreadNoticeText() {
+  return "Corvantide: " + std::string(configName()) +
+         " could not be read (is another program holding it open?), so no calls run; save it "
+         "again to reload it";
+}
+
 std::string loadLogText() {
   const auto& r = loadRecord;
   const auto file = configName();
@@ -69,9 +75,10 @@ std::string loadLogText() {
                                            "plugin has no calls; its settings stay as they were"
           : r.read == FileRead::tooLarge ? "the file is too large to read into memory, so the "
                                            "plugin has no calls; its settings stay as they were"
-                                         : "the file cannot be read (a folder of that name, or no "
-                                           "access), so the plugin has no calls; its settings "
-                                           "stay as they were");
+                                         : "the file cannot be read (a folder of that name, no "
+                                           "access, or another program holding it open), so "
+                                           "the plugin has no calls; its settings stay as they "
+                                           "were");
       break;
   }
   out += "settings: modactivatekey " + keyLabel(settings.modActivateKey) +
@@ -103,10 +110,20 @@ std::string loadLogText() {
 }
 
 void writeLoadLog() {
-  if (!settings.writeLog) return;
   try {
     const auto path = loadLogPath();
     if (path == configPath) return;  // never over the player's file
+    if (!settings.writeLog) {
+      // A log left by an earlier load would name lines the file may no longer have: it becomes
+      // one line saying the log is off. None is made where there was none.
+      if (host::fileState(path.c_str()) != host::FileState::present) return;
+      const auto text = "Corvantide " CORVANTIDE_VERSION ": load " +
+                        std::to_string(loadRecord.number) + " (" + reasonWords(loadRecord.reason) +
+                        "): writelog=false, so this log is not written; write writelog=true "
+                        "under [Settings] to see what the plugin does with each line\n";
+      host::writeWholeFile(path.c_str(), text.data(), text.size());
+      return;
+    }
     const auto text = loadLogText();
     host::writeWholeFile(path.c_str(), text.data(), text.size());
   } catch (...) {

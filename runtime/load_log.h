@@ -15,12 +15,17 @@ std::string loadLogPath();
 // The log of the last load (loadRecord and the settings in force), at most loadLogLimit bytes.
 std::string loadLogText();
 
-// Writes the log when settings.writeLog is on. A log that cannot be written is skipped: nothing
-// else changes, and nothing is thrown.
+// Writes the log when settings.writeLog is on; when it is off, a log already there is replaced by
+// one line saying so (none is made). A log that cannot be written is skipped: nothing else
+// changes, and nothing is thrown.
 void writeLoadLog();
 
 // The subtitle that tells the player lines were set aside ("Corvantide: 2 lines of
 // Corvantide.ini are not used; Corvantide.log says why").
 std::string noticeText(std::size_t linesNotUsed);
+
+// The subtitle of a reload on save that could read nothing ("Corvantide.ini could not be read:
+// ...").
+std::string unreadNoticeText();
 
 }  // namespace corvantide

@@ -28,17 +28,21 @@ std::size_t offsetIn(std::string_view fileText, std::string_view piece) {
 }
 
 // Counts a message of `kind` in list slot `slot`, and keeps it while fewer than
-// recordShownPerKind of its kind were kept there. `words` (which points into `fileText`) is
-// called only then: a line that is only counted costs no reading and no wording.
+// recordShownPerKind of its kind were seen there. `words` (which points into `fileText`) is
+// called only then: a line that is only counted costs no reading and no wording. A message that
+// finds no memory is lost, never its count: the walk goes on, and the record says it is incomplete.
 template <class Words>
 void addItem(std::string_view fileText, std::size_t slot, SetAside kind, std::size_t lineStart,
              Words words) {
-  auto& seen = loadRecord.seen[slot][static_cast<std::size_t>(kind)];
-  if (seen++ >= recordShownPerKind) return;
-  Wording wording = words();
-  loadRecord.lastKept[slot][static_cast<std::size_t>(kind)] = loadRecord.items.size();
-  loadRecord.items.push_back({lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level,
-                              std::move(wording.text), std::move(wording.detail), 0});
+  if (loadRecord.seen[slot][static_cast<std::size_t>(kind)]++ >= recordShownPerKind) return;
+  try {
+    Wording wording = words();
+    loadRecord.items.push_back({lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level,
+                                std::move(wording.text), std::move(wording.detail), 0,
+                                static_cast<std::uint8_t>(slot), kind});
+  } catch (...) {
+    loadRecord.incomplete = true;
+  }
 }
 
 // The line of the file text that begins at `lineStart`, without its line end.
@@ -138,13 +142,14 @@ void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view tri
 
 void RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
                                              const SectionHeader& header) {
-  recording([&] {
-    const auto words = deadHeaderWords(trimmedLine, header);
-    if (words.problem.empty()) return;
-    ++loadRecord.deadHeaders;
-    addItem(fileText_, noList, SetAside::deadHeader, lineStart, [&] {
-      return Wording{Level::warning, trimmedLine, deadHeaderMessage(words, std::nullopt), {}};
-    });
+  // Counted whatever memory is left: only its words need any.
+  if (!deadHeaderLooksMeant(trimmedLine, header)) return;
+  ++loadRecord.deadHeaders;
+  addItem(fileText_, noList, SetAside::deadHeader, lineStart, [&] {
+    return Wording{Level::warning,
+                   trimmedLine,
+                   deadHeaderMessage(deadHeaderWords(trimmedLine, header), std::nullopt),
+                   {}};
   });
 }
 
@@ -186,10 +191,16 @@ void recordPreparedLists(std::string_view fileText) {
 
 void finishLoadRecord(std::string_view fileText) {
   auto& r = loadRecord;
-  for (std::size_t slot = 0; slot <= callListCount; ++slot)
-    for (std::size_t kind = 0; kind < setAsideKinds; ++kind)
-      if (r.seen[slot][kind] > recordShownPerKind)
-        r.items[r.lastKept[slot][kind]].more = r.seen[slot][kind] - recordShownPerKind;
+  // The last message kept of each kind and list carries the count of those not kept: the ones
+  // past the limit, and any whose words found no memory.
+  std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> kept{};
+  for (const auto& item : r.items) ++kept[item.slot][static_cast<std::size_t>(item.kind)];
+  for (auto item = r.items.rbegin(); item != r.items.rend(); ++item) {
+    auto& left = kept[item->slot][static_cast<std::size_t>(item->kind)];
+    if (left == 0) continue;  // not the last of its kind and list
+    item->more = r.seen[item->slot][static_cast<std::size_t>(item->kind)] - left;
+    left = 0;
+  }
   std::stable_sort(r.items.begin(), r.items.end(), [](const RecordItem& a, const RecordItem& b) {
     return a.lineStart < b.lineStart;
   });

@@ -44,8 +44,10 @@ struct RecordItem {
   std::size_t column = 0;
   Level level = Level::error;
   std::string text;
-  std::string detail;    // what explains more, on a line of its own; may be empty
-  std::size_t more = 0;  // messages of its kind and list after it that were only counted
+  std::string detail;     // what explains more, on a line of its own; may be empty
+  std::size_t more = 0;   // messages of its kind and list after it that were only counted
+  std::uint8_t slot = 0;  // its list's index, or callListCount for a line of no list
+  SetAside kind = SetAside::setting;
 };
 
 struct ListRecord {
@@ -66,10 +68,8 @@ struct LoadRecord {
   std::array<ListRecord, callListCount> lists{};
   std::size_t deadHeaders = 0;
   std::vector<RecordItem> items;  // in file order once finished
-  // Messages of each kind seen per list (index callListCount: no list), shown or not, and the
-  // position in `items` of the last one kept.
+  // Messages of each kind seen per list (index callListCount: no list), kept or only counted.
   std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> seen{};
-  std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> lastKept{};
 
   // Lines never used: calls set aside in every list and headers that select no list.
   std::size_t linesNotUsed() const;

@@ -31,7 +31,6 @@ void releaseConfiguration() noexcept {
   releaseCatalogue();
   forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
   releasePreparedLists();
-  ConfigText().swap(configReadBuffer());
 }
 
 void readConfiguration() try {
@@ -44,31 +43,29 @@ void readConfiguration() try {
   }
 
   emptyConfiguration();
-  loadedStamp.reset();
+  // The stamp comes before the read: a save that lands after it changes the stamp, so reload on
+  // save reads it at its next checks, never misses it. It is kept when the read fails too, so a
+  // file that cannot be read is tried again only once it changes, not at every check.
+  loadedStamp = host::fileStamp(configPath.c_str());
+  // The file is read once, into the text the catalogue keeps (its entries point into it), and
+  // every pass reads that one text: a save meanwhile can never mix two files in one load.
+  const auto text = readNativeCatalogue();
   // Settings keep their values, and tables and lists stay empty, if the file cannot be read.
-  if (!readConfigFile(configPath, configReadBuffer())) {
+  if (!text) {
     loadRecord.wroteDefault = false;
     loadRecord.read = absent ? FileRead::missing : FileRead::unreadable;
     return;
   }
   SettingsRead read;
-  const auto key = resolveKeyName(readSettings(configReadBuffer(), &read));
+  const auto key = resolveKeyName(readSettings(*text, &read));
   settings.modActivateKey = virtualKeyOf(key);
-  recordSettings(configReadBuffer(), read, key);
-  // Stamped after the settings pass (which says whether anyone asks) and before the other two
-  // reads: a save meanwhile is read now and reloaded once more, never missed.
-  if (settings.reloadOnSave) loadedStamp = host::fileStamp(configPath.c_str());
-  // Each reader reads the file again on its own, as it stands now: the catalogue into a text it
-  // keeps (its entries point into it), the call sections into the buffer the settings pass is
-  // done with.
-  readNativeCatalogue();
-  RecordingObserver observer(configReadBuffer());
-  readCallSections(&observer);
+  recordSettings(*text, read, key);
+  RecordingObserver observer(*text);
+  readCallSections(*text, &observer);
   prepareCallLists();
   // The record reads the positions of what it reports in the bytes the readers read.
-  recordPreparedLists(configReadBuffer());
-  finishLoadRecord(configReadBuffer());
-  trimConfigReadBuffer();
+  recordPreparedLists(*text);
+  finishLoadRecord(*text);
 } catch (const std::bad_alloc&) {
   releaseConfiguration();  // a file too large for memory loads as nothing, never as half
   loadRecord.read = FileRead::tooLarge;

@@ -55,7 +55,11 @@ void reloadIfSaved(ScriptState& state) {
   }
   state.changedStamp.reset();
   loadConfiguration(LoadReason::reloadOnSave);
-  if (noticeDue())
+  // Nothing was read (another program holds the file, no access, a folder in its place): never
+  // called a reload. The load kept the stamp, so the file is tried again once it changes.
+  if (loadRecord.read != FileRead::read)
+    showNotice(unreadNoticeText(), noticeMs);
+  else if (noticeDue())
     showNotice("Corvantide.ini reloaded - " + notice(), noticeMs);
   else
     showNotice("Corvantide.ini reloaded", 1000);

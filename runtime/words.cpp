@@ -125,7 +125,42 @@ std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view
 
 // --- Section headers ---
 
+namespace {
+
+enum class HeaderLike : std::uint8_t { neither, loop, once };
+
+// A header that selects nothing, read without blanks and in lower case: does it begin like the
+// loop header or like a once header?
+HeaderLike headerLike(std::string_view trimmed) {
+  constexpr std::string_view loop = "[hash_loop", once = "[hash_once";
+  std::size_t matched = 0;
+  bool loopSoFar = true, onceSoFar = true;
+  for (const char c : trimmed) {
+    if (c == ' ' || c == '\t') continue;
+    const char lower = asciiLower(c);
+    loopSoFar = loopSoFar && lower == loop[matched];
+    onceSoFar = onceSoFar && lower == once[matched];
+    if (++matched == loop.size()) break;
+  }
+  if (matched < loop.size()) return HeaderLike::neither;
+  return loopSoFar ? HeaderLike::loop : onceSoFar ? HeaderLike::once : HeaderLike::neither;
+}
+
+}  // namespace
+
+bool deadHeaderLooksMeant(std::string_view trimmed, const SectionHeader& header) {
+  switch (header.kind) {
+    case SectionKind::onceNoButton:
+    case SectionKind::onceBadLevel: return true;
+    case SectionKind::once: return header.level < 1 || header.level > maxLevel;
+    case SectionKind::loop: return false;
+    case SectionKind::none:
+    default: return headerLike(trimmed) != HeaderLike::neither;
+  }
+}
+
 HeaderWords deadHeaderWords(std::string_view trimmed, const SectionHeader& header) {
+  if (!deadHeaderLooksMeant(trimmed, header)) return {};
   const auto afterPrefix = trimmed.substr(std::min(trimmed.size(), std::size_t{11}));
   switch (header.kind) {
     case SectionKind::onceNoButton:
@@ -144,24 +179,17 @@ HeaderWords deadHeaderWords(std::string_view trimmed, const SectionHeader& heade
               "write a level from 1 to 10, as in [HASH_ONCE_" +
                   std::string(1, buttonLetter(header.button)) + "1]"};
     case SectionKind::once:
-      if (header.level >= 1 && header.level <= maxLevel) return {};
       return {"level " + std::to_string(header.level) + " of " + inQuotes(trimmed) +
                   " is outside 1 to 10",
               "write a level from 1 to 10"};
     case SectionKind::loop: return {};
     case SectionKind::none:
-    default: {
-      std::string squeezed;
-      for (const char c : trimmed)
-        if (c != ' ' && c != '\t') squeezed += asciiLower(c);
-      if (squeezed.starts_with("[hash_loop"))
+    default:
+      if (headerLike(trimmed) == HeaderLike::loop)
         return {inQuotes(trimmed) + " is not the loop header",
                 "write [HASH_LOOP], in capitals, alone on its line"};
-      if (squeezed.starts_with("[hash_once"))
-        return {inQuotes(trimmed) + " is not a once header",
-                "write it in capitals, without blanks, as in [HASH_ONCE_B1]"};
-      return {};
-    }
+      return {inQuotes(trimmed) + " is not a once header",
+              "write it in capitals, without blanks, as in [HASH_ONCE_B1]"};
   }
 }
 

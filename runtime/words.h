@@ -69,6 +69,9 @@ struct HeaderWords {
   std::string fix;
 };
 HeaderWords deadHeaderWords(std::string_view trimmedHeader, const SectionHeader& header);
+// Whether deadHeaderWords has words for that header, decided without making them (no memory
+// asked): what a load counts.
+bool deadHeaderLooksMeant(std::string_view trimmedHeader, const SectionHeader& header);
 // The first line for such a header; `callLines`, when counted, is how many call lines stand
 // under it.
 std::string deadHeaderMessage(const HeaderWords& words, std::optional<std::size_t> callLines);

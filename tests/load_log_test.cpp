@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -224,6 +225,25 @@ TEST(LoadLog, ALogThatCannotBeWrittenChangesNothing) {
   EXPECT_EQ(status, 0);
 }
 
+// writelog=false: a log of an earlier load, which would name lines the file may no longer have,
+// becomes one line saying the log is off; where there is no log, none is made.
+TEST(LoadLog, WritelogFalseReplacesAnOldLogWithOneLineAndMakesNone) {
+  test::ScratchDir dir;
+  test::writeFile("Corvantide.ini", "[HASH_LOOP]\nNOPE()\n" + std::string(catalogue));
+  loadConfiguration();
+  ASSERT_NE(test::readFile("Corvantide.log").find("NOPE"), std::string::npos);
+  test::writeFile("Corvantide.ini",
+                  "[Settings]\nwritelog=false\n[HASH_LOOP]\nNOPE()\n" + std::string(catalogue));
+  loadConfiguration();
+  EXPECT_EQ(test::readFile("Corvantide.log"),
+            "Corvantide 0.1.0: load 2 (switched on): writelog=false, so this log "
+            "is not written; write writelog=true under [Settings] to see what the plugin does "
+            "with each line\n");
+  std::filesystem::remove("Corvantide.log");
+  loadConfiguration();
+  EXPECT_FALSE(std::filesystem::exists("Corvantide.log"));
+}
+
 class ReloadOnSave : public ::testing::Test {
  protected:
   test::ScratchDir dir;
@@ -289,7 +309,7 @@ TEST_F(ReloadOnSave, NothingHappensWhileOffOrWithoutTheKey) {
   save("[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n");
   sim::runFor(5000);
   EXPECT_EQ(loadRecord.number, 1u);
-  EXPECT_EQ(stamps(), 0u);
+  EXPECT_EQ(stamps(), 1u);  // the load's own, taken before it reads the file
   sim::unregisterScript();
 
   test::startFresh();
@@ -299,6 +319,69 @@ TEST_F(ReloadOnSave, NothingHappensWhileOffOrWithoutTheKey) {
   sim::runFor(5000);
   EXPECT_EQ(loadRecord.number, 1u);
   EXPECT_EQ(stamps(), 1u);
+}
+
+TEST_F(ReloadOnSave, AFileThatCannotBeReadIsTriedAgainOnlyOnceItChanges) {
+  const std::string head = "[Settings]\ndefaultenabled=true\nreloadonsave=true\n[HASH_LOOP]\n";
+  start(head + "CLEAR_PED_TASKS(ped)\n");
+  sim::runFor(500);
+  const auto loads = loadRecord.number;
+  // A folder in the file's place reads as a file that cannot be read (another program holding it
+  // open, no access).
+  std::filesystem::remove("Corvantide.ini");
+  std::filesystem::create_directory("Corvantide.ini");
+  sim::noteFileWritten(host::configPath);
+  sim::runFor(20000);
+  EXPECT_EQ(loadRecord.number, loads + 1);  // the change is tried once, then never again
+  EXPECT_EQ(loadRecord.read, FileRead::unreadable);
+  EXPECT_TRUE(loopList.empty());
+  EXPECT_NE(test::readFile("Corvantide.log").find("the file cannot be read"), std::string::npos);
+  const auto shown = subtitles();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Corvantide.ini reloaded"), 0);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(),
+            "Corvantide: Corvantide.ini could not be read (is another program holding it "
+            "open?), so no calls run; save it again to reload it");
+  // Saved again as a file: read at once, and called a reload.
+  std::filesystem::remove("Corvantide.ini");
+  save(head + "INVALIDATE_IDLE_CAM()\n");
+  sim::runFor(3000);
+  EXPECT_EQ(loadRecord.number, loads + 2);
+  EXPECT_EQ(loadRecord.read, FileRead::read);
+  EXPECT_EQ(loopList.size(), 1u);
+  EXPECT_EQ(subtitles().back(), "Corvantide.ini reloaded");
+}
+
+// A save that lands while a load is under way (here: when the load asks for the stamp) is never
+// mixed with what the load read, and never missed: the plugin ends with the saved file's
+// settings, calls and messages, at the columns the checker gives.
+TEST_F(ReloadOnSave, ASaveDuringALoadIsNeitherMixedInNorMissed) {
+  const std::string before =
+      "[Settings]\nmodactivatekey=F6\ndefaultenabled=true\nreloadonsave=true\n[HASH_LOOP]\n"
+      "CLEAR_PED_TASKS(ped)\n";
+  const std::string after =
+      "[Settings]\nmodactivatekey=F9\ndefaultenabled=true\nreloadonsave=true\n[HASH_LOOP]\n"
+      "INVALIDATE_IDLE_CAM()\n        NOPE(1)\n";
+  bool saved = false;
+  sim::controls().beforeFileStamp = [&](const char*) {
+    if (saved) return;
+    saved = true;
+    test::writeFile("Corvantide.ini", after + std::string(catalogue));
+    sim::noteFileWritten(host::configPath);
+  };
+  start(before);
+  ASSERT_TRUE(saved);
+  // Whatever the first load read, it read one file: its key goes with its calls.
+  const bool readAfter = settings.modActivateKey == 0x78;
+  EXPECT_EQ(loopList.size(), readAfter ? 1u : 2u) << "a load that mixed two files";
+  sim::runFor(3000);
+  EXPECT_EQ(settings.modActivateKey, 0x78u);  // F9
+  ASSERT_EQ(loopList.size(), 1u);
+  EXPECT_EQ(loopList[0].hash, 0xF4F2C0D4EE209E20u);
+  ASSERT_EQ(loadRecord.items.size(), 1u);
+  EXPECT_EQ(loadRecord.items[0].line, 7u);
+  EXPECT_EQ(loadRecord.items[0].column, 9u);
+  EXPECT_NE(test::readFile("Corvantide.log").find("modactivatekey F9"), std::string::npos);
 }
 
 class ShowNotices : public ReloadOnSave {};

@@ -64,9 +64,11 @@ TEST_F(Loader, TheFileIsReadIntoABufferThatStartsOnACacheLine) {
   // The system's copy into a buffer 16 bytes past a cache line (where the heap puts a large
   // block) is several times slower: a plain std::string here would pass every other test.
   loadConfiguration();
-  const auto& buffer = configReadBuffer();
-  ASSERT_GT(buffer.capacity(), 100'000u);  // the default file's bytes, not a short text in place
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % 64, 0u);
+  emptyConfiguration();
+  const auto text = readNativeCatalogue();
+  ASSERT_TRUE(text);
+  ASSERT_GT(text->size(), 100'000u);  // the default file's bytes, not a short text in place
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text->data()) % 64, 0u);
 }
 
 TEST_F(Loader, ExistingFileIsNeverModified) {

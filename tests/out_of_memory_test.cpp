@@ -17,6 +17,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "platform/sim/sim_host.h"
+#include "runtime/load_record.h"
 #include "runtime/loader.h"
 #include "runtime/plugin_state.h"
 #include "runtime/script.h"
@@ -56,7 +57,6 @@ std::size_t allocationsOfALoadFromNothing() {
   releaseCatalogue();
   forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
   releasePreparedLists();
-  ConfigText().swap(configReadBuffer());
   const auto before = test::allocationCount();
   loadConfiguration();
   return test::allocationCount() - before;
@@ -111,6 +111,70 @@ TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
   // Memory back: the next load reads the whole file again.
   loadConfiguration();
   EXPECT_TRUE(configurationWhole());
+}
+
+// More than ten lines set aside of each kind in several lists, one kind to a list, so that past
+// the tenth only a count grows: unknown names in the loop list, argument counts in B1, lines
+// without parentheses in B2, headers that select no list.
+std::string manyLinesSetAside() {
+  std::string text = "[HASH_LOOP]\n";
+  for (int i = 0; i < 12; ++i) text += "NOPE_" + std::to_string(i) + "(1)\n";
+  text += "[HASH_ONCE_B1]\n";
+  for (int i = 0; i < 12; ++i) text += "CLEAR_PED_TASKS(ped, " + std::to_string(i) + ")\n";
+  text += "[HASH_ONCE_B2]\n";
+  for (int i = 0; i < 12; ++i) text += "NOPE\n";
+  for (int i = 0; i < 12; ++i) text += "[HASH_ONCE_B11]\n";
+  return text + "[PED]\n CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\n";
+}
+
+// The lines of list slot `slot` the record accounts for: each message kept, and the lines counted
+// after it.
+std::size_t linesAccountedFor(std::size_t slot) {
+  std::size_t lines = 0;
+  for (const auto& item : loadRecord.items)
+    if (item.slot == slot) lines += 1 + item.more;
+  return lines;
+}
+
+TEST_F(OutOfMemory, OneAllocationFailingInALoadLosesAMessageButNeverItsCount) {
+  test::writeFile("Corvantide.ini", manyLinesSetAside());
+  loadConfiguration();
+  const auto before = test::allocationCount();
+  loadConfiguration();
+  const auto end = test::allocationCount() - before + 1;
+  ASSERT_GT(end, 40u);
+  std::size_t lost = 0;
+  for (std::size_t count = 0; count < end; ++count) {
+    SCOPED_TRACE(count);
+    test::failOnlyAllocation(count);
+    std::optional<std::string> escaped;
+    try {
+      loadConfiguration();
+    } catch (const std::exception& e) {
+      escaped = e.what();
+    }
+    test::clearHeapLimit();
+    ASSERT_FALSE(escaped) << *escaped;
+    if (loadRecord.read != FileRead::read) continue;  // the readers' memory: nothing loaded
+    const struct {
+      std::size_t slot;
+      std::size_t lines;
+    } expected[] = {{listIndex(loopListId), 12},
+                    {listIndex(onceListId(Button::B, 1)), 12},
+                    {listIndex(onceListId(Button::B, 2)), 12},
+                    {callListCount, 12}};
+    for (const auto& list : expected) {
+      SCOPED_TRACE(list.slot);
+      const auto recorded = list.slot == callListCount ? loadRecord.deadHeaders
+                                                       : loadRecord.lists[list.slot].setAside;
+      EXPECT_EQ(recorded, list.lines);
+      // A message whose words found no memory is counted with the last one kept of its list.
+      EXPECT_EQ(linesAccountedFor(list.slot), list.lines);
+    }
+    if (loadRecord.incomplete) ++lost;
+  }
+  // The sweep failed the record's own allocations too (its words, the growth of its items).
+  EXPECT_GT(lost, 10u);
 }
 
 // What escaped the script on the fiber, caught here before the simulated host could.

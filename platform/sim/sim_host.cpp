@@ -321,6 +321,7 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
 }
 
 std::optional<FileStamp> fileStamp(const char* path) {
+  if (const auto& before = sim::state().controls.beforeFileStamp) before(path);
   auto stamp = hostfiles::fileStamp(path);
   if (stamp) {
     const auto& times = sim::state().writeTimes;

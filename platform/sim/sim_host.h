@@ -49,6 +49,9 @@ struct HostControls {
   std::uint32_t frameMs = 16;               // virtual time one host frame takes
   // Called before each key-state answer, so a test can press a key between two reads of a frame.
   std::function<void(std::uint32_t virtualKey)> beforeKeyQuery;
+  // Called when the plugin asks for a file's stamp, before it is answered, so a test can save the
+  // file at that moment of a load.
+  std::function<void(const char* path)> beforeFileStamp;
   // What a native does when it runs, with the slots pushed for it: a test's native that writes
   // through its pointer arguments. Called at nativeCall, after the cells were recorded.
   std::function<void(std::uint64_t hash, const std::vector<std::uint64_t>& slots)> nativeWork;

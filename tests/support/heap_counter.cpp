@@ -18,10 +18,13 @@ std::atomic<std::int64_t> liveBlocks{0};
 std::atomic<std::size_t> allocations{0};
 std::atomic<std::int64_t> limitBytes{-1};       // -1: no limit
 std::atomic<std::int64_t> allocationsLeft{-1};  // -1: no limit
+std::atomic<std::int64_t> beforeOneFails{-1};   // -1: none set to fail
 
 bool overLimit(std::size_t size) {
   const auto limit = limitBytes.load();
   if (limit >= 0 && liveBytes.load() + static_cast<std::int64_t>(size) > limit) return true;
+  // Counted down to the one that fails, which also turns the mode off (0 becomes -1).
+  if (beforeOneFails.load() >= 0 && beforeOneFails.fetch_sub(1) == 0) return true;
   // Counted down only while some are left: once it reaches 0, every later allocation fails.
   auto left = allocationsLeft.load();
   while (left > 0 && !allocationsLeft.compare_exchange_weak(left, left - 1)) {
@@ -88,9 +91,11 @@ HeapUse heapInUse() { return {liveBytes.load(), liveBlocks.load()}; }
 std::size_t allocationCount() { return allocations.load(); }
 void setHeapLimit(std::int64_t bytes) { limitBytes = bytes; }
 void setAllocationLimit(std::size_t count) { allocationsLeft = static_cast<std::int64_t>(count); }
+void failOnlyAllocation(std::size_t count) { beforeOneFails = static_cast<std::int64_t>(count); }
 void clearHeapLimit() {
   limitBytes = -1;
   allocationsLeft = -1;
+  beforeOneFails = -1;
 }
 
 }  // namespace corvantide::test

@@ -25,7 +25,11 @@ void setHeapLimit(std::int64_t bytes);
 // set) and every one after them fails the same way, as when memory is gone for good, until
 // clearHeapLimit. Off unless set.
 void setAllocationLimit(std::size_t count);
-// Lifts both limits.
+// From now on the next `count` allocations are let through and the one after them fails the
+// same way, once: every later one succeeds again (a growth that fails while others around it do
+// not). Off unless set; clearHeapLimit lifts it too.
+void failOnlyAllocation(std::size_t count);
+// Lifts every limit.
 void clearHeapLimit();
 
 }  // namespace corvantide::test
