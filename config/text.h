@@ -17,6 +17,17 @@ constexpr bool equalsLowerCased(std::string_view text, std::string_view lower) {
   return true;
 }
 
+// The UTF-8 byte-order mark: three invisible bytes that Notepad writes at the start of a file
+// saved as "UTF-8 with BOM".
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// A file's text without the byte-order mark it may begin with: what every reader of the file is
+// given, so that the first line of such a file (often [Settings]) reads as it looks. Only one mark
+// is skipped; a second one is part of the first line.
+constexpr std::string_view withoutByteOrderMark(std::string_view fileText) {
+  return fileText.starts_with(byteOrderMark) ? fileText.substr(byteOrderMark.size()) : fileText;
+}
+
 // True for the C locale's white space: space, tab, LF, VT, FF, CR.
 constexpr bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -318,8 +318,9 @@ std::optional<std::string_view> readNativeCatalogue() {
     text.clear();
     return std::nullopt;
   }
-  readKeptText(text);
-  return std::string_view(text);
+  const auto read = withoutByteOrderMark(text);
+  readKeptText(read);
+  return read;
 }
 
 }  // namespace corvantide

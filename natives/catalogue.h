@@ -171,9 +171,9 @@ CatalogueLine parseCatalogueLine(std::string_view line);
 // empties them.
 void readNativeCatalogue(std::string_view fileText);
 // Reads the configuration file into a text the catalogue keeps (in storage that starts on a cache
-// line) and adds its entries; returns that text, so that a load's other passes read the very same
-// bytes, or nothing (and adds nothing) if the file cannot be read. The text stands until
-// clearCatalogue.
+// line) and adds the entries of that text without its byte-order mark (withoutByteOrderMark);
+// returns that text, so that a load's other passes read the very same bytes, or nothing (and adds
+// nothing) if the file cannot be read. The text stands until clearCatalogue.
 std::optional<std::string_view> readNativeCatalogue();
 
 }  // namespace corvantide

@@ -101,17 +101,15 @@ const Case fileCases[] = {
       "reloadonsave\n"}},
 
     // --- The file's bytes ---
-    {"ByteOrderMarkHidesTheFirstHeader",
+    {"ByteOrderMarkIsSkipped",
      "\xEF\xBB\xBF[Settings]\nmodactivatekey=F9\n",
-     {"1:1: warning: the file is saved as \"UTF-8 with BOM\": the plugin misses the "
-      "\"[Settings]\" header on line 1; save it as UTF-8\n    Notepad's \"UTF-8 with BOM\" "
-      "writes three invisible bytes before line 1",
-      "2:1: warning: modactivatekey stands outside [Settings]: the plugin ignores it; put it "
-      "under the [Settings] header\n    it stands before the first section header"}},
-    {"ByteOrderMarkBeforeAnyOtherLine",
-     "\xEF\xBB\xBF; my settings\n[Settings]\nmodactivatekey=F9\n",
-     {"1:1: warning: the file is saved as \"UTF-8 with BOM\": the plugin reads three invisible "
-      "bytes at the start of line 1; save it as UTF-8\n"}},
+     {"1:1: note: the file is saved as \"UTF-8 with BOM\": the plugin skips the three invisible "
+      "bytes before line 1$"}},
+    {"ByteOrderMarkBeforeTheLoopHeader",
+     "\xEF\xBB\xBF[HASH_LOOP]\nNOPE(1)\n",
+     {"1:1: note: the file is saved as \"UTF-8 with BOM\": the plugin skips the three invisible "
+      "bytes before line 1$",
+      "2:1: error: unknown native"}},
     {"LoneCarriageReturnJoinsLines",
      "[HASH_LOOP]\rCLEAR_PED_TASKS(ped)\n",
      {"1:12: warning: a line ends here in a carriage return alone: the plugin joins it with the "

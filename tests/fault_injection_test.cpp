@@ -376,8 +376,8 @@ std::vector<FileCase> fileCases() {
       {"LF", lf, asWritten},
       {"CR LF", replaceAll(lf, "\n", "\r\n"), asWritten},
       {"CR LF and LF mixed", mixed, asWritten},
-      // The mark is not white space: the first line is no [Settings] header, so F6 is not read.
-      {"byte-order mark", "\xEF\xBB\xBF" + lf, {keyF5, true, allOnceMarks()}},
+      // Notepad's "UTF-8 with BOM": the mark is skipped, so [Settings] on the first line counts.
+      {"byte-order mark", "\xEF\xBB\xBF" + lf, asWritten},
       // Lone CRs end no line: the file is one line, a header; nothing but the F5 default.
       {"lone CR", replaceAll(lf, "\n", "\r"), {keyF5, false, {}}},
       {"NUL bytes",

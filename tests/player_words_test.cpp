@@ -60,8 +60,8 @@ void PrintTo(const WhyCase& c, std::ostream* out) { *out << c.name; }
 
 const WhyCase whyCases[] = {
     {"SavedWithABom", "\xEF\xBB\xBF[Settings]\nmodactivatekey=F9\n", 1,
-     "1:1: warning: the file is saved as \"UTF-8 with BOM\": the plugin misses the "
-     "\"[Settings]\" header on line 1; save it as UTF-8",
+     "1:1: note: the file is saved as \"UTF-8 with BOM\": the plugin skips the three invisible "
+     "bytes before line 1",
      false},
     {"LowerCaseName", "[HASH_LOOP]\nclear_ped_tasks(ped)\n", 2,
      "2:1: error: unknown native \"clear_ped_tasks\": the plugin skips this line; write "

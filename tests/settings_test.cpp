@@ -46,7 +46,9 @@ const SettingsCase settingsCases[] = {
     {"TwoSettingsSectionsLastWins",
      "[Settings]\nmodactivatekey=F6\n[X]\n[Settings]\nmodactivatekey=F7\n", "F7", false},
     {"HeaderContainingSettingsCounts", "[HASH_LOOP] [Settings]\nmodactivatekey=F9\n", "F9", false},
-    {"ByteOrderMarkHidesHeader", "\xEF\xBB\xBF[Settings]\nmodactivatekey=F9\n", "", false},
+    // The pass reads what it is given: the loader gives it the text after a byte-order mark.
+    {"ByteOrderMarkLeftInTheTextHidesHeader", "\xEF\xBB\xBF[Settings]\nmodactivatekey=F9\n", "",
+     false},
     {"FirstEqualsSplits", "[Settings]\nmodactivatekey==F9\n", "=F9", false},
     {"LineWithoutEqualsSkipped", "[Settings]\nmodactivatekey F9\n", "", false},
 };

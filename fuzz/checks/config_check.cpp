@@ -257,7 +257,10 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
   };
   std::vector<NamedCall> namedCalls;
   const NativeNameTable noNames;  // parseCallLine then gives the name; it is looked up below
-  walkConfigFile(fileBytes, noNames, [&](const WalkedLine& line) {
+  // The readers are given the text after a byte-order mark, as the loader gives it; the lines'
+  // places are offsets in that text.
+  const auto text = withoutByteOrderMark(fileBytes);
+  walkConfigFile(text, noNames, [&](const WalkedLine& line) {
     if (line.settings.kind == SettingsLineKind::modActivateKey) keyName = line.settings.value;
     if (line.settings.kind == SettingsLineKind::defaultEnabled)
       plain.defaultEnabled = settingIsTrue(line.settings.value);
@@ -274,7 +277,7 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
     }
     if (line.target && line.isCallShaped && line.call.kind != CallLineKind::noParentheses)
       namedCalls.push_back({listIndex(*line.target), line.call.name, line.call.argumentText,
-                            static_cast<std::size_t>(line.line.data() - fileBytes.data())});
+                            static_cast<std::size_t>(line.line.data() - text.data())});
   });
   plain.modActivateKey = keyNameToVirtualKey(keyName);
   for (const auto& call : namedCalls) {

@@ -36,8 +36,8 @@ void loadAsThePlugin(Check& check) {
 }
 
 bool checkEncoding(Check& check) {
-  const auto text = check.text;
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+  const auto bytes = check.fileBytes;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     check.diagnostics.add(Severity::error, 1, 1,
                           {"the file is saved as Unicode (UTF-16): the plugin finds nothing in it; "
                            "save it as UTF-8 or ANSI",
@@ -46,27 +46,12 @@ bool checkEncoding(Check& check) {
                           1);
     return false;
   }
-  if (!text.starts_with("\xEF\xBB\xBF")) return true;
-  const auto saveAs =
-      "Notepad's \"UTF-8 with BOM\" writes three invisible bytes before line 1, and the plugin "
-      "reads them as part of it; in Notepad: File, Save As, Encoding UTF-8";
-  std::string_view first = text.substr(3);
-  first = first.substr(0, first.find('\n'));
-  if (first.starts_with('[')) {
-    const auto header = trimBlanks(first.substr(0, first.find(']') + 1));
-    check.diagnostics.add(Severity::warning, 1, 1,
-                          {"the file is saved as \"UTF-8 with BOM\": the plugin misses the " +
-                               inQuotes(header) + " header on line 1; save it as UTF-8",
-                           std::string(saveAs) + "; the lines under that header belong to no "
-                                                 "section"},
+  if (bytes.size() != check.text.size())
+    check.diagnostics.add(Severity::note, 1, 1,
+                          {"the file is saved as \"UTF-8 with BOM\": the plugin skips the three "
+                           "invisible bytes before line 1",
+                           {}},
                           1);
-  } else {
-    check.diagnostics.add(Severity::warning, 1, 1,
-                          {"the file is saved as \"UTF-8 with BOM\": the plugin reads three "
-                           "invisible bytes at the start of line 1; save it as UTF-8",
-                           saveAs},
-                          1);
-  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/text.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
@@ -50,9 +51,10 @@ struct DeadSection {
 
 struct Check {
   Check(std::string_view fileText, ReportSink& sink, std::size_t shown)
-      : text(fileText), diagnostics(sink, shown) {}
+      : fileBytes(fileText), text(withoutByteOrderMark(fileText)), diagnostics(sink, shown) {}
 
-  std::string_view text;
+  std::string_view fileBytes;  // the file as read
+  std::string_view text;       // what the plugin's readers read: without its byte-order mark
   Diagnostics diagnostics;
   Summary summary;  // all but the counts of diagnostics, which `diagnostics` keeps
 
