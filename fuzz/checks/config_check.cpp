@@ -343,16 +343,16 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
   if (signatures.size() != plain.signatures.size())
     return "signatures: " + std::to_string(signatures.size()) + ", line by line " +
            std::to_string(plain.signatures.size());
-  ParamList list;  // one buffer for every signature's kinds
+  ParamList kinds;  // one buffer for every signature's kinds
   for (const auto& [hash, declared] : plain.signatures) {
     const auto found = signatures.find(hash);
-    if (found != signatures.end()) readParamsOf(found->second, list);
-    if (found == signatures.end() || list.params != declared.params)
+    if (found != signatures.end()) readParamsOf(found->second, kinds);
+    if (found == signatures.end() || kinds.params != declared.params)
       return "the signature of hash " + std::to_string(hash) +
              " differs from the line-by-line reading";
     const auto& pointees = declared.pointees;
     for (std::size_t i = 0; i < pointees.size(); ++i)
-      if (pointeeOf(list, i) != pointees[i])
+      if (pointeeOf(kinds, i) != pointees[i])
         return "what parameter " + std::to_string(i) + " of hash " + std::to_string(hash) +
                " points to differs from the line-by-line reading";
   }
