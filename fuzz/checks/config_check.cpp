@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
+#include "platform/sim/host_files.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
 #include "runtime/loader.h"
@@ -27,38 +28,59 @@ namespace {
 
 constexpr const char* fileName = "Corvantide.ini";
 
-// What one signature says, copied out of the tables (which point into the texts a load keeps).
-struct SignatureCopy {
-  std::string paramText;
-  std::vector<ParamType> params;
-  std::vector<Pointee> pointees;
-  friend bool operator==(const SignatureCopy&, const SignatureCopy&) = default;
-};
-
-// Everything one load leaves behind, in the order the tables hold it.
+// Everything one load leaves behind, in the order the tables hold it, copied out of the tables
+// (which point into the texts a load keeps). The texts go into one string and the parameter
+// kinds into flat arrays, so a copy costs a few allocations whatever the file holds.
 struct Loaded {
   Settings settingsAfter;
-  std::vector<std::pair<std::string, NativeHash>> nameTable;
-  std::vector<std::pair<NativeHash, SignatureCopy>> signatureTable;
+  std::string nameTexts;                                      // every name, one after the other
+  std::vector<std::pair<std::size_t, NativeHash>> nameTable;  // end of the name in nameTexts, hash
+  std::string paramTexts;  // every parameter text, one after the other
+  // The hash it is stored under, the hash it holds, the end of its parameter text in paramTexts
+  // and the end of its kinds in params.
+  struct SignatureEntry {
+    NativeHash key = 0;
+    NativeHash hash = 0;
+    std::size_t textEnd = 0;
+    std::size_t paramsEnd = 0;
+    friend bool operator==(const SignatureEntry&, const SignatureEntry&) = default;
+  };
+  std::vector<SignatureEntry> signatureTable;
+  std::vector<ParamType> params;
+  std::vector<Pointee> pointees;  // one per parameter, none included
   CallList loop;
   std::array<std::array<CallList, maxLevel>, 4> once;
 };
 
 Loaded snapshot() {
-  Loaded loaded{settings, {}, {}, loopList, onceLists};
-  for (const auto& [name, hash] : names) loaded.nameTable.emplace_back(name, hash);
+  Loaded loaded{settings, {}, {}, {}, {}, {}, {}, loopList, onceLists};
+  loaded.nameTable.reserve(names.size());
+  for (const auto& [name, hash] : names) {
+    loaded.nameTexts += name;
+    loaded.nameTable.emplace_back(loaded.nameTexts.size(), hash);
+  }
+  loaded.signatureTable.reserve(signatures.size());
+  ParamList list;
   for (const auto& [hash, signature] : signatures) {
-    auto list = paramsOf(signature);
+    readParamsOf(signature, list);
+    loaded.paramTexts += signature.paramText;
+    for (std::size_t i = 0; i < list.params.size(); ++i) {
+      loaded.params.push_back(list.params[i]);
+      loaded.pointees.push_back(pointeeOf(list, i));
+    }
     loaded.signatureTable.push_back(
-        {signature.hash,
-         {std::string(signature.paramText), std::move(list.params), std::move(list.pointees)}});
+        {hash, signature.hash, loaded.paramTexts.size(), loaded.params.size()});
   }
   return loaded;
 }
 
 std::string readBytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) return bytes;
+  char chunk[16384];
+  while (const auto got = std::fread(chunk, 1, sizeof chunk, file.get())) bytes.append(chunk, got);
+  return bytes;
 }
 
 std::optional<std::string> compareLoads(const Loaded& first, const Loaded& second) {
@@ -73,9 +95,10 @@ std::optional<std::string> compareLoads(const Loaded& first, const Loaded& secon
             << second.signatureTable.size();
   else if (first.loop.size() != second.loop.size())
     problem << "loop list: " << first.loop.size() << " then " << second.loop.size();
-  else if (!std::ranges::equal(first.nameTable, second.nameTable))
+  else if (first.nameTable != second.nameTable || first.nameTexts != second.nameTexts)
     problem << "names differ between two loads of one file";
-  else if (first.signatureTable != second.signatureTable)
+  else if (first.signatureTable != second.signatureTable || first.paramTexts != second.paramTexts ||
+           first.params != second.params || first.pointees != second.pointees)
     problem << "signatures differ between two loads of one file";
   else if (first.loop != second.loop)
     problem << "loop list differs between two loads of one file";
@@ -237,10 +260,13 @@ class TraceWalk {
 struct LineByLine {
   std::uint32_t modActivateKey = 0;
   bool defaultEnabled = false;
-  std::map<std::string, NativeHash, std::less<>> names;
-  std::map<NativeHash, std::vector<ParamType>> signatures;
-  std::map<NativeHash, std::vector<Pointee>> pointees;  // one per parameter, none included
-  std::array<CallList, callListCount> lists;            // in listIndex order
+  std::map<std::string_view, NativeHash> names;  // views into the file's bytes
+  struct Declared {
+    std::vector<ParamType> params;
+    std::vector<Pointee> pointees;  // one per parameter, none included
+  };
+  std::map<NativeHash, Declared> signatures;
+  std::array<CallList, callListCount> lists;  // in listIndex order
 };
 
 // The plain reading along the walk. Call names are looked up once the whole file is read, as a
@@ -265,14 +291,13 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
     if (line.settings.kind == SettingsLineKind::defaultEnabled)
       plain.defaultEnabled = settingIsTrue(line.settings.value);
     if (line.catalogue.kind == CatalogueLineKind::entry) {
-      plain.names[std::string(line.catalogue.name)] = line.catalogue.hash.value;
-      auto& params = plain.signatures[line.catalogue.hash.value];
-      auto& pointees = plain.pointees[line.catalogue.hash.value];
-      params.clear();
-      pointees.clear();
+      plain.names[line.catalogue.name] = line.catalogue.hash.value;
+      auto& declared = plain.signatures[line.catalogue.hash.value];
+      declared.params.clear();
+      declared.pointees.clear();
       forEachParamDeclaration(line.catalogue.paramText, [&](std::string_view declaration) {
-        params.push_back(paramTypeOf(declaration));
-        pointees.push_back(pointeeOfDeclaration(declaration));
+        declared.params.push_back(paramTypeOf(declaration));
+        declared.pointees.push_back(pointeeOfDeclaration(declaration));
       });
     }
     if (line.target && line.isCallShaped && line.call.kind != CallLineKind::noParentheses)
@@ -316,20 +341,21 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
   for (const auto& [name, hash] : plain.names) {
     const auto found = names.find(name);
     if (found == names.end() || found->second != hash)
-      return "name " + name + " differs from the line-by-line reading";
+      return "name " + std::string(name) + " differs from the line-by-line reading";
   }
   if (signatures.size() != plain.signatures.size())
     return "signatures: " + std::to_string(signatures.size()) + ", line by line " +
            std::to_string(plain.signatures.size());
-  for (const auto& [hash, params] : plain.signatures) {
+  ParamList kinds;  // one buffer for every signature's kinds
+  for (const auto& [hash, declared] : plain.signatures) {
     const auto found = signatures.find(hash);
-    const auto list = found == signatures.end() ? ParamList{} : paramsOf(found->second);
-    if (found == signatures.end() || list.params != params)
+    if (found != signatures.end()) readParamsOf(found->second, kinds);
+    if (found == signatures.end() || kinds.params != declared.params)
       return "the signature of hash " + std::to_string(hash) +
              " differs from the line-by-line reading";
-    const auto& pointees = plain.pointees.at(hash);
+    const auto& pointees = declared.pointees;
     for (std::size_t i = 0; i < pointees.size(); ++i)
-      if (pointeeOf(list, i) != pointees[i])
+      if (pointeeOf(kinds, i) != pointees[i])
         return "what parameter " + std::to_string(i) + " of hash " + std::to_string(hash) +
                " points to differs from the line-by-line reading";
   }
@@ -349,11 +375,8 @@ void resetPlugin() {
 }
 
 std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {
-  {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(fileBytes.data(), static_cast<std::streamsize>(fileBytes.size()));
-    if (!out.flush()) return "cannot write the test file";
-  }
+  if (!hostfiles::writeWholeFile(fileName, fileBytes.data(), fileBytes.size()))
+    return "cannot write the test file";
   resetPlugin();
   loadConfiguration();
   if (auto problem = checkLoadIsLineByLine(fileBytes, false)) return problem;

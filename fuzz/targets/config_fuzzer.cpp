@@ -10,5 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   const corvantide::fuzz::InScratchFolder scratch;
   corvantide::fuzz::reportProblem(corvantide::fuzz::checkConfigurationInput(file));
+  // Each input frees what it made: libFuzzer runs an input again under the leak checker when it
+  // ends with more blocks allocated than freed.
+  corvantide::fuzz::resetPlugin();
   return 0;
 }

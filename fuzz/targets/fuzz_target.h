@@ -1,5 +1,7 @@
 #pragma once
 // What every fuzz target shares: a scratch working folder and the report of a broken invariant.
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,11 @@ namespace corvantide::fuzz {
 // it) and goes back afterwards, so the fuzzer's own relative paths keep their meaning. The folder
 // is made at the first input and removed when the fuzzer exits normally. Run the fuzzer with an
 // absolute -artifact_prefix: a crash is saved while the scratch folder is the working folder.
+//
+// The folder is in memory (tmpfs, /dev/shm) where the system has one: on a disk's file system a
+// file cut short or truncated and written again is flushed when it is closed, and each input does
+// that (the fuzz file, Corvantide.log), so inputs waited milliseconds for the disk each. The
+// tests that are about files keep using real disk folders (tests/support/scratch_dir.h).
 class InScratchFolder {
  public:
   InScratchFolder() : previous_(std::filesystem::current_path()) {
@@ -25,10 +32,17 @@ class InScratchFolder {
   InScratchFolder& operator=(const InScratchFolder&) = delete;
 
  private:
+  static std::filesystem::path parent() {
+    struct statfs info {};
+    if (::statfs("/dev/shm", &info) == 0 && info.f_type == TMPFS_MAGIC &&
+        ::access("/dev/shm", W_OK | X_OK) == 0)
+      return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+  }
+
   static const std::filesystem::path& folder() {
     static const std::filesystem::path made = [] {
-      std::string name =
-          (std::filesystem::temp_directory_path() / "corvantide-fuzz.XXXXXX").string();
+      std::string name = (parent() / "corvantide-fuzz.XXXXXX").string();
       if (::mkdtemp(name.data()) == nullptr) {
         std::perror("corvantide-fuzz: mkdtemp");
         std::abort();

@@ -79,6 +79,11 @@ Fiber* create(void (*entry)()) {
   f->fiberContext.uc_stack.ss_size = stackSize;
   f->fiberContext.uc_link = nullptr;
   makecontext(&f->fiberContext, &trampoline, 0);
+  // The stack is in the context's registers now, and no switch reads uc_stack again. Left there,
+  // it makes AddressSanitizer's swapcontext clear the shadow of the whole stack at every switch to
+  // the fiber: a remapping of 128 KB of shadow per host frame, most of a frame's time in the
+  // sanitized builds, and it unpoisoned the redzones of the frames suspended on that stack.
+  f->fiberContext.uc_stack = {};
   return owned.release();
 }
 
