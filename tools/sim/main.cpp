@@ -169,8 +169,11 @@ int toolMain(const std::vector<std::string>& args) {
   try {
     status = run(args);
   } catch (const std::bad_alloc&) {
-    std::cerr << "corvantide-sim: out of memory\n";
-    status = 1;
+    // Memory ran out outside the simulated game (which ends its run itself, exit 1): reading
+    // the scenario or its file, before anything was played.
+    std::cerr << "corvantide-sim: out of memory before the dry run could start; close other "
+                 "programs and play again\n";
+    status = 2;
   }
   // Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
   std::cout.flush();
