@@ -117,8 +117,9 @@ TEST(SimHostile, StoppedRunsKeepTheirTraceUpToTheStop) {
 }
 
 // A FIFO in the place of Corvantide.log: the plugin writes no log there and print-log says why,
-// at once; opening it as a file would wait for a reader (the write) or a writer (print-log).
-TEST(SimHostile, AFifoInTheLogsPlaceIsRefusedAtOnce) {
+// at once; opening it as a file would wait for a reader (the write) or a writer (print-log). One
+// in the place of Corvantide.ini is refused before the run.
+TEST(SimHostile, AFifoInTheFilesPlaceIsRefusedAtOnce) {
   test::ScratchDir dir;
   ASSERT_EQ(mkfifo("Corvantide.log", 0600), 0);
   test::writeFile("session", "frames 2\nprint-log\n");
@@ -132,6 +133,14 @@ TEST(SimHostile, AFifoInTheLogsPlaceIsRefusedAtOnce) {
             std::string::npos)
       << outcome.output;
   EXPECT_EQ(std::filesystem::status("Corvantide.log").type(), std::filesystem::file_type::fifo);
+  // In the place of Corvantide.ini, which the plugin opens to read in its first frame.
+  std::filesystem::remove("Corvantide.ini");
+  ASSERT_EQ(mkfifo("Corvantide.ini", 0600), 0);
+  const auto ini = runSim("session", 20);
+  EXPECT_EQ(ini.status, 2);
+  EXPECT_EQ(ini.firstError,
+            "corvantide-sim: Corvantide.ini is not a file (a FIFO, a device or a socket): the "
+            "plugin reads it as a file; remove it, or play in another folder");
 }
 
 // What a player means by the file they give (or drop onto the program): a session plays against
