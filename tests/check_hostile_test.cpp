@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/default_file.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvantide {
@@ -21,10 +22,11 @@ struct Outcome {
   std::string output;
 };
 
-// Runs corvantide-check with `arguments` (shell words) in the working folder.
-Outcome runCheck(const std::string& arguments) {
+// Runs corvantide-check with `arguments` (shell words) in the working folder, after `setup`
+// (shell commands, such as a limit on its memory).
+Outcome runCheck(const std::string& arguments, const std::string& setup = {}) {
   const std::string command =
-      "timeout 60 '" CORVANTIDE_CHECK_PATH "' 2>check.err >check.out " + arguments;
+      setup + "timeout 60 '" CORVANTIDE_CHECK_PATH "' 2>check.err >check.out " + arguments;
   const int raw = std::system(command.c_str());
   Outcome outcome;
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -118,6 +120,26 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
   const auto noisy = runCheck("noise.ini");
   EXPECT_NE(noisy.firstLine.find(": error: this is not a text file: "), std::string::npos)
       << noisy.firstLine;
+}
+
+// A catalogue name of 32 MB and one unknown call, under a limit of 640 MB on the checker's
+// memory: the index of names for suggestions does not grow with the longest name (it took 24
+// bytes per byte of it), and the check ends with its report.
+TEST(CheckHostile, AHugeCatalogueNameIsCheckedInModestMemory) {
+#ifdef CORVANTIDE_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#endif
+  test::ScratchDir dir;
+  test::writeFile("huge.ini", "[HASH_LOOP]\nNOPE(1)\n[N]\n " + std::string(32 << 20, 'A') +
+                                  "(int a)=0x51\n INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\n");
+  const auto outcome = runCheck("huge.ini", "ulimit -v 655360; ");
+  EXPECT_EQ(outcome.status, 2) << outcome.firstLine;
+  EXPECT_TRUE(
+      outcome.firstLine.starts_with("huge.ini:2:1: error: unknown native \"NOPE\": the "
+                                    "plugin skips this line"))
+      << outcome.firstLine;
+  EXPECT_NE(outcome.output.find("huge.ini: 1 error, 0 warnings"), std::string::npos)
+      << outcome.output;
 }
 
 TEST(CheckHostile, RepeatsAreCountedPerKindAndList) {

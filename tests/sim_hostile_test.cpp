@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,11 +22,12 @@ struct Outcome {
   std::string output;
 };
 
-// Runs corvantide-sim with `arguments` (shell words) in the working folder.
-Outcome runSim(const std::string& arguments) {
+// Runs corvantide-sim with `arguments` (shell words) in the working folder, stopped after
+// `seconds` if it has not ended by then.
+Outcome runSim(const std::string& arguments, int seconds = 60) {
   // Redirections in `arguments` come last, so they win.
-  const std::string command =
-      "timeout 60 '" CORVANTIDE_SIM_PATH "' 2>sim.err >sim.out " + arguments;
+  const std::string command = "timeout " + std::to_string(seconds) +
+                              " '" CORVANTIDE_SIM_PATH "' 2>sim.err >sim.out " + arguments;
   std::remove("sim.out");
   const int raw = std::system(command.c_str());
   Outcome outcome;
@@ -112,6 +114,33 @@ TEST(SimHostile, StoppedRunsKeepTheirTraceUpToTheStop) {
   EXPECT_EQ(outcome.output.find("> frames 5"), std::string::npos) << outcome.output;
   EXPECT_TRUE(std::filesystem::is_directory("Corvantide.ini/keep"));
   EXPECT_FALSE(std::filesystem::exists("Corvantide.ini.sim-new"));
+}
+
+// A FIFO in the place of Corvantide.log: the plugin writes no log there and print-log says why,
+// at once; opening it as a file would wait for a reader (the write) or a writer (print-log). One
+// in the place of Corvantide.ini is refused before the run.
+TEST(SimHostile, AFifoInTheFilesPlaceIsRefusedAtOnce) {
+  test::ScratchDir dir;
+  ASSERT_EQ(mkfifo("Corvantide.log", 0600), 0);
+  test::writeFile("session", "frames 2\nprint-log\n");
+  const auto outcome = runSim("session", 20);
+  EXPECT_EQ(outcome.status, 0) << outcome.firstError;
+  EXPECT_NE(outcome.output.find("load Corvantide.ini (no file: default written)"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("> print-log\n  (Corvantide.log is not a file: a folder, FIFO or "
+                                "device of that name)\n"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(std::filesystem::status("Corvantide.log").type(), std::filesystem::file_type::fifo);
+  // In the place of Corvantide.ini, which the plugin opens to read in its first frame.
+  std::filesystem::remove("Corvantide.ini");
+  ASSERT_EQ(mkfifo("Corvantide.ini", 0600), 0);
+  const auto ini = runSim("session", 20);
+  EXPECT_EQ(ini.status, 2);
+  EXPECT_EQ(ini.firstError,
+            "corvantide-sim: Corvantide.ini is not a file (a FIFO, a device or a socket): the "
+            "plugin reads it as a file; remove it, or play in another folder");
 }
 
 // What a player means by the file they give (or drop onto the program): a session plays against

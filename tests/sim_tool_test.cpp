@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "exec/conversion.h"
+#include "platform/sim/sim_host.h"
+#include "runtime/messages.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/common/quote.h"
+#include "tools/sim/printer.h"
 #include "tools/sim/scenario.h"
 #include "tools/sim/simulator.h"
 
@@ -438,6 +444,79 @@ TEST(SimTool, SwitchAndHoldListsSayWhyTheyPressNothing) {
        "key 0x00",
        "\n  no key switches the plugin on or off (the load above says why): no key "
        "pressed\n"});
+}
+
+// A byte a terminal acts on: a control byte other than the line end, DEL, or a C1 control
+// written in UTF-8.
+bool hasRawControlByte(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+// A native's name is the file's text: one holding terminal escapes (clear the screen, set the
+// window's title, a C1 control) is shown escaped, in a call made and in one begun and not called.
+TEST(SimTool, NativeNamesFromTheFileAreEscaped) {
+  test::ScratchDir dir;
+  const std::string scenario =
+      "write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
+      "CLEAR\x1B[2J\x1B]0;title\x07(1)\nSTOP\xC2\x9B"
+      "1m(x)\n"
+      "[N]\n CLEAR\x1B[2J\x1B]0;title\x07(int a)=0x51\n STOP\xC2\x9B"
+      "1m(int a)=0x52\n"
+      "end\nframes 2\n";
+  for (const auto& options : {Options{}, Options{false, true}}) {
+    const auto trace = run(scenario, options);
+    SCOPED_TRACE(options.verbose ? "verbose" : "plain");
+    expectInOrder(trace, {"  CLEAR\\x1B[2J\\x1B]0;title\\x07(1)\n",
+                          "  STOP\\u009B1m(...) begun, not called: argument 1 'x'"});
+    EXPECT_FALSE(hasRawControlByte(trace)) << tools::escaped(trace, trace.size() + 1);
+  }
+}
+
+// Frames that show what the frame shown before them showed are folded into one line, which says
+// which of them showed it: when the frames between show nothing (a notice every 120 frames, as a
+// reload repeated every two seconds shows it), the line does not say "each".
+TEST(SimTool, FoldedFramesSayWhichFramesShowedTheSame) {
+  const struct {
+    std::vector<std::uint64_t> shownIn;  // the frames that show the notice
+    std::string fold;                    // the line that folds all but the first
+  } cases[] = {
+      {{2, 3, 4, 5}, "frames 3 to 5: the same, each\n"},
+      {{5, 6}, "frame 6: the same\n"},
+      {{5, 9}, "frame 9: the same\n"},
+      {{122, 242, 362, 482, 602},
+       "frames 242 to 602: the same in 242, 362, 482 and 602, nothing in the others\n"},
+      {{10, 20, 30}, "frames 20 to 30: the same in 20 and 30, nothing in the others\n"},
+      {{2, 3, 4, 10}, "frames 3 to 10: the same in 3, 4 and 10, nothing in the others\n"},
+      {{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21},
+       "frames 3 to 21: the same in 10 frames, one every 2, nothing in the others\n"},
+      {{1, 2, 4, 7, 11, 16, 22}, "frames 2 to 22: the same in 6 of them, nothing in the others\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fold);
+    sim::resetHost();
+    std::ostringstream out;
+    Printer printer(out, Options{});
+    auto shown = c.shownIn.begin();
+    for (std::uint64_t frame = 1; frame <= c.shownIn.back(); ++frame) {
+      sim::stepFrame();
+      if (frame == *shown) {
+        showNotice("Corvantide.ini reloaded", 1000);
+        ++shown;
+      }
+      printer.flush();
+    }
+    printer.finish();
+    EXPECT_EQ(out.str(), "frame " + std::to_string(c.shownIn.front()) + " (" +
+                             std::to_string(c.shownIn.front() * 16) +
+                             " ms)\n  subtitle 'Corvantide.ini reloaded'\n" + c.fold);
+  }
 }
 
 TEST(SimTool, VerboseShowsPollsKeysAndContext) {

@@ -29,8 +29,16 @@ bool renameNoReplace(const char* from, const char* to) {
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   // Written over from the start and then cut to its new size, not truncated first: ext4 flushes a
   // file truncated to zero and written again when it is closed, which costs milliseconds a load.
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Opened without waiting, and only a regular file is written: a FIFO in the log's place would
+  // block the open until a reader came (and a device takes what it is given), so both are
+  // refused at once, as the log the plugin cannot write.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   bool written = true;
   for (std::size_t done = 0; written && done < size;) {
     const auto got = ::write(fd, data + done, size - done);

@@ -69,5 +69,27 @@ foreach(case IN LISTS cases)
                         "${errors}\nwant one starting with:\n${want_report}")
   endif()
 endforeach()
+# Standard input is read as bytes, as a file is: the report on "-" is the report on the file's
+# path (but for the name), for a file with CR LF line ends and a 0x1A byte (which the C
+# runtime's text mode takes for the end of the input) before its catalogue.
+string(ASCII 13 cr)
+string(ASCII 26 sub)
+file(READ "${GOLDEN}/checker_session.ini" sections)
+string(REPLACE "\n" "${cr}\n" crlf_file "${sections}; a remark ${sub} before the catalogue\n${catalogue}")
+file(WRITE "${WORK_DIR}/crlf.ini" "${crlf_file}")
+execute_process(COMMAND "${WINE_RUN}" "${CHECK}" crlf.ini WORKING_DIRECTORY "${WORK_DIR}"
+                RESULT_VARIABLE by_path_status OUTPUT_FILE "${WORK_DIR}/by_path.out")
+execute_process(COMMAND "${WINE_RUN}" "${CHECK}" - WORKING_DIRECTORY "${WORK_DIR}"
+                INPUT_FILE "${WORK_DIR}/crlf.ini" RESULT_VARIABLE by_stdin_status
+                OUTPUT_FILE "${WORK_DIR}/by_stdin.out")
+file(READ "${WORK_DIR}/by_path.out" by_path)
+file(READ "${WORK_DIR}/by_stdin.out" by_stdin)
+string(REPLACE "crlf.ini" "<stdin>" by_path "${by_path}")
+if(NOT by_stdin STREQUAL by_path OR NOT by_stdin_status EQUAL by_path_status
+   OR NOT by_path MATCHES "6673 natives")
+  message(FATAL_ERROR "the report from standard input (exit ${by_stdin_status}):\n${by_stdin}\n"
+                      "differs from the report by path (exit ${by_path_status}):\n${by_path}")
+endif()
+
 message(STATUS "corvantide-check.exe: the Linux reports with CR LF, letter key included; "
-               "unreadable files answered")
+               "unreadable files answered; standard input read as the file")

@@ -63,5 +63,36 @@ foreach(case IN LISTS cases)
                         "want one starting with:\n${want_message}")
   endif()
 endforeach()
+# Standard input is read as bytes, as a file is: a session with CR LF line ends and a 0x1A byte
+# in a remark (which the C runtime's text mode takes for the end of the input) plays every
+# command from "-" as from its path, each in a fresh folder; only the first line (the session's
+# name and folder) differs.
+string(ASCII 13 cr)
+string(ASCII 26 sub)
+file(MAKE_DIRECTORY "${WORK_DIR}/by_path" "${WORK_DIR}/by_stdin")
+file(WRITE "${WORK_DIR}/by_path/session.txt"
+     "frames 2${cr}\n# a remark ${sub} in the middle${cr}\ntap F5${cr}\nwait 1000${cr}\n"
+     "frames 3${cr}\nswitch off${cr}\nframes 2${cr}\n")
+execute_process(COMMAND "${WINE_RUN}" "${SIM}" session.txt WORKING_DIRECTORY "${WORK_DIR}/by_path"
+                RESULT_VARIABLE by_path_status OUTPUT_FILE "${WORK_DIR}/by_path.txt")
+execute_process(COMMAND "${WINE_RUN}" "${SIM}" - WORKING_DIRECTORY "${WORK_DIR}/by_stdin"
+                INPUT_FILE "${WORK_DIR}/by_path/session.txt" RESULT_VARIABLE by_stdin_status
+                OUTPUT_FILE "${WORK_DIR}/by_stdin.txt")
+file(STRINGS "${WORK_DIR}/by_path.txt" by_path)
+file(STRINGS "${WORK_DIR}/by_stdin.txt" by_stdin)
+list(POP_FRONT by_path)
+list(POP_FRONT by_stdin)
+list(TRANSFORM by_path REPLACE "\r$" "")
+list(TRANSFORM by_stdin REPLACE "\r$" "")
+list(FIND by_stdin "> switch off" switched_off)
+if(NOT by_stdin STREQUAL by_path OR NOT by_stdin_status EQUAL by_path_status
+   OR switched_off EQUAL -1)
+  string(REPLACE ";" "\n" by_path "${by_path}")
+  string(REPLACE ";" "\n" by_stdin "${by_stdin}")
+  message(FATAL_ERROR "the session from standard input (exit ${by_stdin_status}) played:\n"
+                      "${by_stdin}\nand from its path (exit ${by_path_status}):\n${by_path}")
+endif()
+
 message(STATUS "corvantide-sim.exe: default trace as on Linux (${got_count} lines, CR LF); "
-               "hostile scenarios answered")
+               "hostile scenarios answered; a session from standard input played as from its "
+               "path")

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -130,13 +131,8 @@ constexpr const char* usage =
     "or the report cannot be written).\n"
     "The file is only read, never written.\n";
 
-}  // namespace
-
-int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  return runCheck(args, stdin, out, err);
-}
-
-int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+int checkCommand(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                 std::FILE* err) {
   bool json = false;
   bool optionsDone = false;
   std::optional<std::string> path;
@@ -177,6 +173,26 @@ int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out
     return 2;
   }
   return exitStatus(sink.result());
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  return runCheck(args, stdin, out, err);
+}
+
+int runCheck(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  try {
+    return checkCommand(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    // Said without allocating: there may be nothing left to allocate with.
+    std::fflush(out);
+    std::fputs(
+        "corvantide-check: out of memory: the check stopped before its end, so its report is "
+        "incomplete; close other programs and check again\n",
+        err);
+    return 2;
+  }
 }
 
 }  // namespace corvantide::check

@@ -11,6 +11,9 @@ namespace corvantide::check {
 
 namespace {
 
+// The most edits a suggested name may be away from the name looked up.
+constexpr std::size_t farthest = 5;
+
 // Edit distance (insertions, deletions, substitutions, swaps of neighbours), or limit + 1 when it
 // is larger than limit. Only the band of cells within `limit` of the diagonal is computed, and
 // the comparison stops as soon as no alignment can stay within the limit.
@@ -70,6 +73,8 @@ std::size_t countDifference(const CharCounts& a, const CharCounts& b) {
 }  // namespace
 
 std::vector<std::string> NameSuggester::suggest(std::string_view name) {
+  // So much longer than any name indexed that none is near.
+  if (name.size() > longestIndexedName + farthest) return {};
   if (const auto found = cache_.find(std::string(name)); found != cache_.end())
     return found->second;
   if (cache_.size() >= maxSearches) {
@@ -78,6 +83,7 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   }
   if (byLength_.empty()) {
     for (const auto& [known, hash] : names) {
+      if (known.size() > longestIndexedName) continue;
       auto lower = lowerCased(known);
       if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
       const auto counts = countChars(lower);
@@ -86,7 +92,7 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   }
   const auto lower = lowerCased(name);
   const auto counts = countChars(lower);
-  const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, 5);
+  const auto limit = std::clamp<std::size_t>(lower.size() / 4, 2, farthest);
   struct Candidate {
     std::size_t distance;
     std::string_view name;

@@ -25,9 +25,14 @@ using CharCounts = std::array<std::uint8_t, 38>;
 // name, so a misspelling repeated on many lines costs one search. A search looks at every
 // catalogue name of a near length, so only the first `maxSearches` different names get
 // suggestions: a file of many thousands of different unknown names is still checked in moments.
+// Only names of up to `longestIndexedName` bytes are indexed and looked up: the index has a row
+// per length, and a name of a hundred megabytes must not make it take gigabytes.
 class NameSuggester {
  public:
   static constexpr std::size_t maxSearches = 300;
+  // The catalogue's longest name has 75 bytes; a native named longer than this is no misspelling
+  // of a real one, and gets no suggestion nor is suggested.
+  static constexpr std::size_t longestIndexedName = 255;
 
   // Up to three catalogue names for `name`, the best first; none once the budget is spent.
   std::vector<std::string> suggest(std::string_view name);

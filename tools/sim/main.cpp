@@ -148,6 +148,18 @@ int run(const std::vector<std::string>& args) {
       return 2;
     }
   }
+  {
+    // The plugin opens Corvantide.ini as a file, and opening a FIFO waits for a writer: the dry
+    // run would hang in its first frame. On Windows nothing but a file or a folder is there.
+    std::error_code error;
+    const auto type = fs::status("Corvantide.ini", error).type();
+    if (type != fs::file_type::regular && type != fs::file_type::directory &&
+        type != fs::file_type::not_found && type != fs::file_type::none) {
+      std::cerr << "corvantide-sim: Corvantide.ini is not a file (a FIFO, a device or a socket): "
+                   "the plugin reads it as a file; remove it, or play in another folder\n";
+      return 2;
+    }
+  }
   if (!options.json) {
     std::error_code error;
     std::cout << "corvantide-sim: " << name << " in "
@@ -169,8 +181,11 @@ int toolMain(const std::vector<std::string>& args) {
   try {
     status = run(args);
   } catch (const std::bad_alloc&) {
-    std::cerr << "corvantide-sim: out of memory\n";
-    status = 1;
+    // Memory ran out outside the simulated game (which ends its run itself, exit 1): reading
+    // the scenario or its file, before anything was played.
+    std::cerr << "corvantide-sim: out of memory before the dry run could start; close other "
+                 "programs and play again\n";
+    status = 2;
   }
   // Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
   std::cout.flush();

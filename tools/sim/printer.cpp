@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "config/settings.h"
 #include "exec/prepared.h"
@@ -12,6 +14,7 @@
 #include "runtime/load_record.h"
 #include "runtime/plugin_state.h"
 #include "runtime/words.h"
+#include "tools/common/paths.h"
 #include "tools/common/quote.h"
 #include "tools/sim/trace_values.h"
 #include "tools/sim/trace_words.h"
@@ -103,7 +106,17 @@ void Printer::finish() {
 void Printer::printLog() {
   if (options_.json) return;
   std::string text;
-  std::FILE* file = std::fopen(loadLogPath().c_str(), "rb");
+  // Only a regular file is opened: opening a FIFO in the log's place waits for a writer.
+  const auto path = loadLogPath();
+  std::error_code error;
+  const auto type = std::filesystem::status(tools::pathFromUtf8(path), error).type();
+  if (!error && type != std::filesystem::file_type::regular) {
+    out_ << (type == std::filesystem::file_type::not_found
+                 ? "  (no Corvantide.log)\n"
+                 : "  (Corvantide.log is not a file: a folder, FIFO or device of that name)\n");
+    return;
+  }
+  std::FILE* file = tools::openFile(path, "rb");
   if (file != nullptr) {
     char chunk[4096];
     std::size_t got = 0;
@@ -285,7 +298,8 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
       listed ? preparedList(listed->list).arguments.data() +
                    preparedList(listed->list).calls[listed->callIndex].firstArgument
              : nullptr;
-  std::string text = nameOf(hash);
+  // The name is the file's text (a catalogue entry may hold any byte): escaped like all of it.
+  std::string text = tools::escaped(nameOf(hash));
   if (text.empty()) text = hex(hash, 16);
   text += '(';
   const auto signature = signatures.find(hash);
@@ -405,7 +419,8 @@ std::string Printer::nameOf(NativeHash hash) {
 }
 
 // Lines are gathered per frame; a frame that shows exactly what the one before showed is
-// folded into a count, so a loop list running every frame does not drown the trace.
+// folded into a count, so a loop list running every frame does not drown the trace. A frame that
+// shows nothing is not printed, and the count says which of its frames showed that.
 void Printer::line(const HostOp& op, const std::string& text) {
   if (op.frame != frame_) {
     endFrame();
@@ -422,7 +437,15 @@ void Printer::line(const HostOp& op, const std::string& text) {
 void Printer::endFrame() {
   if (lines_.empty()) return;
   if (lines_ == previous_) {
-    if (repeats_ == 0) firstRepeat_ = frame_;
+    if (repeats_ == 0) {
+      firstRepeat_ = frame_;
+      repeatStep_ = 0;
+    } else if (repeats_ == 1) {
+      repeatStep_ = frame_ - lastRepeat_;
+    } else if (frame_ - lastRepeat_ != repeatStep_) {
+      repeatStep_ = 0;  // not evenly spaced
+    }
+    if (repeats_ < listedRepeats) repeatFrames_[repeats_] = frame_;
     ++repeats_;
     lastRepeat_ = frame_;
   } else {
@@ -436,10 +459,23 @@ void Printer::endFrame() {
 
 void Printer::printRepeats() {
   if (repeats_ == 0) return;
-  if (repeats_ == 1)
+  if (repeats_ == 1) {
     out_ << "frame " << firstRepeat_ << ": the same\n";
-  else
+  } else if (repeatStep_ == 1) {
     out_ << "frames " << firstRepeat_ << " to " << lastRepeat_ << ": the same, each\n";
+  } else {
+    // Frames between showed nothing: say which frames showed it, or how many and how spaced.
+    out_ << "frames " << firstRepeat_ << " to " << lastRepeat_ << ": the same in ";
+    if (repeats_ <= listedRepeats) {
+      for (std::size_t k = 0; k < repeats_; ++k)
+        out_ << (k == 0 ? "" : k + 1 == repeats_ ? " and " : ", ") << repeatFrames_[k];
+    } else if (repeatStep_ > 1) {
+      out_ << repeats_ << " frames, one every " << repeatStep_;
+    } else {
+      out_ << repeats_ << " of them";
+    }
+    out_ << ", nothing in the others\n";
+  }
   repeats_ = 0;
 }
 

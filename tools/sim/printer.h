@@ -2,6 +2,7 @@
 // The trace of a run: what the simulated host recorded, printed as the player reads it (per
 // frame, what the game would show and the calls the lists made) or as one JSON object per host
 // operation.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -73,7 +74,11 @@ class Printer {
   std::uint64_t frame_ = noFrame;
   std::uint32_t frameTime_ = 0;
   std::vector<std::string> lines_, previous_;
-  std::uint64_t repeats_ = 0, firstRepeat_ = 0, lastRepeat_ = 0;
+  // The frames folded into "the same": how many, the first and last, the first few of them, and
+  // the distance between each two when it is always the same (0 when it is not).
+  static constexpr std::size_t listedRepeats = 4;
+  std::uint64_t repeats_ = 0, firstRepeat_ = 0, lastRepeat_ = 0, repeatStep_ = 0;
+  std::array<std::uint64_t, listedRepeats> repeatFrames_{};
   std::unordered_map<NativeHash, std::string> byHash_;
 };
 
