@@ -36,37 +36,44 @@ ScriptState script = [] {
 }();
 Floor loopFloor, onceFloor;  // the loop list, and the B2 list a release at level 2 runs
 
-// What one frame does beyond the wait, the polls and the first key read, decided beforehand.
-struct FloorFrame {
+// Which steps a frame makes beyond the wait, the polls and the first key read. The floor of each
+// shape the cases use is a function of its own with these as constants, so that it branches on
+// nothing: every decision is made when the floor is worked out, where each frame gets its function.
+struct FrameShape {
   // Clock reads after each poll (A, B, X, Y): 2 for a button just pressed, 1 for one held.
   std::array<std::uint8_t, 4> ticks{};
-  std::uint64_t format = 0;  // a message: the addresses the plugin pushed for it
-  std::uint64_t message = 0;
+  bool message = false;
   bool runsOnceList = false;
   bool paused = false;  // A held: no second key read, no loop list
+  bool operator==(const FrameShape&) const = default;
+};
+struct FloorFrame {
+  FrameShape shape;
+  std::uint64_t format = 0;  // a message: the addresses the plugin pushed for it
+  std::uint64_t message = 0;
+  void (*run)(const FloorFrame&) = nullptr;  // the floor of its shape
 };
 
-template <std::int32_t control>
-[[gnu::always_inline]] inline void floorPoll(std::uint8_t ticks, std::uint64_t& sink) {
+template <std::int32_t control, std::uint8_t ticks>
+[[gnu::always_inline]] inline void floorPoll(std::uint64_t& sink) {
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
   host::nativePush64(control);
   sink += *host::nativeCall();
-  if (ticks != 0) {
-    sink += host::tickCount();
-    if (ticks == 2) sink += host::tickCount();
-  }
+  if constexpr (ticks >= 1) sink += host::tickCount();
+  if constexpr (ticks == 2) sink += host::tickCount();
 }
 
-void floorFrame(const FloorFrame& f) {
+template <FrameShape shape>
+void floorFrameAs(const FloorFrame& f) {
   host::scriptWait(0);
   std::uint64_t sink = 0;
-  floorPoll<223>(f.ticks[0], sink);  // A, B, X, Y
-  floorPoll<225>(f.ticks[1], sink);
-  floorPoll<224>(f.ticks[2], sink);
-  floorPoll<222>(f.ticks[3], sink);
+  floorPoll<223, shape.ticks[0]>(sink);  // A, B, X, Y
+  floorPoll<225, shape.ticks[1]>(sink);
+  floorPoll<224, shape.ticks[2]>(sink);
+  floorPoll<222, shape.ticks[3]>(sink);
   sink += static_cast<std::uint16_t>(host::asyncKeyState(settings.modActivateKey));
-  if (f.message != 0) {
+  if constexpr (shape.message) {
     host::nativeInit(beginTextCommandPrint.hash);
     host::nativePush64(f.format);
     host::nativeCall();
@@ -78,12 +85,30 @@ void floorFrame(const FloorFrame& f) {
     host::nativePush64(1);
     host::nativeCall();
   }
-  if (f.runsOnceList) runFloor(onceFloor);
-  if (!f.paused) {
+  if constexpr (shape.runsOnceList) runFloor(onceFloor);
+  if constexpr (!shape.paused) {
     sink += static_cast<std::uint16_t>(host::asyncKeyState(settings.modActivateKey));
     runFloor(loopFloor);
   }
   benchmark::DoNotOptimize(sink);
+}
+
+constexpr FrameShape idleShape{};
+constexpr FrameShape heldBShape{{0, 1, 0, 0}};
+constexpr FrameShape heldAShape{{1, 0, 0, 0}, false, false, true};
+constexpr FrameShape pressBShape{{0, 2, 0, 0}};
+constexpr FrameShape heldBMessageShape{{0, 1, 0, 0}, true};
+constexpr FrameShape releaseBShape{{}, false, true};
+
+// The floor of a shape, or nullptr for a shape no case has.
+void (*floorOfShape(const FrameShape& shape))(const FloorFrame&) {
+  if (shape == idleShape) return floorFrameAs<idleShape>;
+  if (shape == heldBShape) return floorFrameAs<heldBShape>;
+  if (shape == heldAShape) return floorFrameAs<heldAShape>;
+  if (shape == pressBShape) return floorFrameAs<pressBShape>;
+  if (shape == heldBMessageShape) return floorFrameAs<heldBMessageShape>;
+  if (shape == releaseBShape) return floorFrameAs<releaseBShape>;
+  return nullptr;
 }
 
 // The frames of a recording, as the floor makes them: split at each frame's wait.
@@ -92,8 +117,10 @@ std::vector<FloorFrame> floorFramesOf(const std::vector<Op>& ops) {
   std::size_t contextFetches = 0, keyReads = 0, polls = 0;
   const auto finish = [&] {
     if (frames.empty()) return;
-    frames.back().runsOnceList = contextFetches > (keyReads == 2 ? loopFloor.calls.size() : 0);
-    frames.back().paused = keyReads == 1;
+    auto& shape = frames.back().shape;
+    shape.runsOnceList = contextFetches > (keyReads == 2 ? loopFloor.calls.size() : 0);
+    shape.paused = keyReads == 1;
+    frames.back().run = floorOfShape(shape);
   };
   for (std::size_t i = 0; i < ops.size(); ++i) {
     const auto& op = ops[i];
@@ -103,10 +130,11 @@ std::vector<FloorFrame> floorFramesOf(const std::vector<Op>& ops) {
       contextFetches = keyReads = polls = 0;
     }
     if (op.kind == 'i' && op.value == isControlPressed.hash) ++polls;
-    if (op.kind == 't' && polls >= 1 && polls <= 4) ++frames.back().ticks[polls - 1];
+    if (op.kind == 't' && polls >= 1 && polls <= 4) ++frames.back().shape.ticks[polls - 1];
     if (op.kind == 'k') ++keyReads;
     if (op.kind == 'i' && op.value == playerId.hash) ++contextFetches;
     if (op.kind == 'i' && op.value == beginTextCommandPrint.hash && i + 4 < ops.size()) {
+      frames.back().shape.message = true;
       frames.back().format = ops[i + 1].value;
       frames.back().message = ops[i + 4].value;
     }
@@ -149,7 +177,7 @@ void idleFrame(benchmark::State& state) {
   countAllocations(state, before, 1);
 }
 void idleFloorFrame(benchmark::State& state) {
-  for (auto _ : state) floorFrame(idleFloor[0]);
+  for (auto _ : state) floorFrameAs<idleShape>(idleFloor[0]);
 }
 // A button held long past level 10, and its floor.
 void heldFrame(benchmark::State& state, std::int32_t control) {
@@ -159,16 +187,21 @@ void heldFrame(benchmark::State& state, std::int32_t control) {
   countAllocations(state, before, 1);
   release(control, 3);
 }
+template <FrameShape shape>
 void heldFloorFrame(benchmark::State& state, std::int32_t control,
                     const std::vector<FloorFrame>& floor) {
   framehost::padDown[static_cast<std::size_t>(control)] = true;
-  for (auto _ : state) floorFrame(floor[0]);
+  for (auto _ : state) floorFrameAs<shape>(floor[0]);
   framehost::padDown[static_cast<std::size_t>(control)] = false;
 }
 void heldBFrame(benchmark::State& state) { heldFrame(state, controlB); }
-void heldBFloorFrame(benchmark::State& state) { heldFloorFrame(state, controlB, heldFloor); }
+void heldBFloorFrame(benchmark::State& state) {
+  heldFloorFrame<heldBShape>(state, controlB, heldFloor);
+}
 void heldAFrame(benchmark::State& state) { heldFrame(state, controlA); }
-void heldAFloorFrame(benchmark::State& state) { heldFloorFrame(state, controlA, heldAFloor); }
+void heldAFloorFrame(benchmark::State& state) {
+  heldFloorFrame<heldAShape>(state, controlA, heldAFloor);
+}
 void cycleFrames(benchmark::State& state) {
   playB(0, 3);
   const auto before = test::allocationCount();
@@ -180,7 +213,7 @@ void cycleFloorFrames(benchmark::State& state) {
     framehost::padDown[controlB] = true;
     for (std::size_t i = 0; i < cycleFloor.size(); ++i) {
       if (i + 1 == cycleFloor.size()) framehost::padDown[controlB] = false;
-      floorFrame(cycleFloor[i]);
+      cycleFloor[i].run(cycleFloor[i]);
     }
   }
 }
@@ -231,11 +264,17 @@ bool prepareFloors() {
                {"hold A", heldA, heldAFloor, controlA},
                {"release B2", cycle, cycleFloor, controlB}};
   for (const auto& c : cases) {
+    for (const auto& frame : c.floor) {
+      if (frame.run == nullptr) {
+        std::fprintf(stderr, "runframe bench: the %s case makes a frame no floor has\n", c.name);
+        return false;
+      }
+    }
     const auto floorOps = recorded([&] {
       for (const auto& frame : c.floor) {
         framehost::padDown[static_cast<std::size_t>(c.control)] =
-            frame.ticks != decltype(frame.ticks){};
-        floorFrame(frame);
+            frame.shape.ticks != decltype(frame.shape.ticks){};
+        frame.run(frame);
       }
       framehost::padDown[static_cast<std::size_t>(c.control)] = false;
     });
@@ -245,18 +284,19 @@ bool prepareFloors() {
       return false;
     }
   }
-  const auto heldOnce = [](const std::vector<FloorFrame>& floor, std::size_t poll) {
-    return floor.size() == 1 && floor[0].ticks[poll] == 1;
+  // Each steady case is timed through the floor of its shape, called directly.
+  const auto oneFrameOf = [](const std::vector<FloorFrame>& floor, const FrameShape& shape) {
+    return floor.size() == 1 && floor[0].shape == shape;
   };
-  if (!heldOnce(heldFloor, 1) || !heldOnce(heldAFloor, 0) || !heldAFloor[0].paused ||
-      heldFloor[0].paused || idleFloor[0].paused) {
-    std::fprintf(stderr, "runframe bench: the held frames hold no button, or a wrong one pauses\n");
+  if (!oneFrameOf(idleFloor, idleShape) || !oneFrameOf(heldFloor, heldBShape) ||
+      !oneFrameOf(heldAFloor, heldAShape)) {
+    std::fprintf(stderr, "runframe bench: a steady case makes a frame of another shape\n");
     return false;
   }
   std::size_t messages = 0, onceRuns = 0;
   for (const auto& frame : cycleFloor) {
-    messages += frame.message != 0;
-    onceRuns += frame.runsOnceList;
+    messages += frame.shape.message;
+    onceRuns += frame.shape.runsOnceList;
   }
   if (messages != 2 || onceRuns != 1 || onceFloor.calls.size() != 2) {
     std::fprintf(stderr, "runframe bench: the cycle shows %zu messages and runs %zu once-lists\n",
