@@ -58,8 +58,8 @@ template <Button button>
   } else if (pendingLevels[static_cast<std::size_t>(button)] >= 1) {
     handleRelease<button>();
   }
-  busyButtons &=
-      ~buttonPoll::bitOf(button);  // done: the poll marks it again when there is more to do
+  // Done: the poll marks it again when there is more to do.
+  busyButtons &= ~buttonPoll::bitOf(button);
 }
 
 }  // namespace
