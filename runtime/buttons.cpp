@@ -9,66 +9,76 @@ namespace corvantide {
 
 std::array<ButtonState, 4> buttonStates{};
 std::array<std::int32_t, 4> pendingLevels{};
+std::uint32_t busyButtons = 0;
+
+std::int32_t controlId(Button button) { return padControlIds[static_cast<std::size_t>(button)]; }
 
 namespace {
 
-void pollControl(Button button) {
+// A release after a hold that reached a level: the level's once-list, and a fresh record.
+template <Button button>
+[[gnu::noinline]] void handleRelease() {
   auto& record = buttonState(button);
-  host::nativeInit(isControlPressed.hash);
-  host::nativePush64(0);
-  host::nativePush64(static_cast<std::uint32_t>(controlId(button)));
-  const auto* result = host::nativeCall();
-  const bool pressed = result != nullptr && static_cast<std::uint32_t>(*result) != 0;
-  record.justPressed = pressed && !record.held;
-  record.justReleased = record.held && !pressed;
-  record.held = pressed;
-  if (record.justPressed) {
-    record.pressTick = host::tickCount();
-    record.levelShown.fill(false);
+  auto& pending = pendingLevels[static_cast<std::size_t>(button)];
+  // A list that stops at a conversion error has done what it could; the level is cleared all
+  // the same, so the failing list does not run again every frame.
+  if (pending <= maxLevel) recordOutcome(onceListId(button, pending), runOnceList(button, pending));
+  pending = 0;
+  record.holdMs = 0;
+  record.levelsShown = 0;
+}
+
+// A held button whose hold left the lengths of the level taken last (or a hold just begun): its
+// level now, and the level's message the first time the hold reaches it.
+template <Button button>
+[[gnu::noinline]] void takeLevel() {
+  auto& record = buttonState(button);
+  auto& pending = pendingLevels[static_cast<std::size_t>(button)];
+  pending = levelForHold(record.holdMs);
+  // The lengths of that level: 0..1000 for none, 1001..2000 for level 1, ..., 10001 and more
+  // for 10.
+  record.levelFromMs = pending == 0 ? 0 : static_cast<std::uint32_t>(pending) * 1000 + 1;
+  record.levelSpanMs = pending == 0         ? 1001
+                       : pending < maxLevel ? 1000
+                                            : std::uint32_t{0} - record.levelFromMs;
+  const auto bit = static_cast<std::uint16_t>(1u << pending);
+  if (pending >= 1 && (record.levelsShown & bit) == 0) {
+    record.levelsShown = static_cast<std::uint16_t>(record.levelsShown | bit);
+    showLevel(button, pending);
   }
-  // Unsigned difference: a hold across the wrap of the tick count is measured right.
-  record.holdMs = record.held ? host::tickCount() - record.pressTick : 0;
+}
+
+// The hold logic of one button with its record known when compiled, inline where handleButtons
+// tests the busy bits.
+template <Button button>
+[[gnu::always_inline]] inline void handle() {
+  auto& record = buttonState(button);
+  if (record.held) {
+    if (record.holdMs - record.levelFromMs >= record.levelSpanMs) takeLevel<button>();
+  } else if (pendingLevels[static_cast<std::size_t>(button)] >= 1) {
+    handleRelease<button>();
+  }
+  // Done: the poll marks it again when there is more to do.
+  busyButtons &= ~buttonPoll::bitOf(button);
 }
 
 }  // namespace
 
-std::int32_t controlId(Button button) { return padControlIds[static_cast<std::size_t>(button)]; }
-
-ButtonState& buttonState(Button button) { return buttonStates[static_cast<std::size_t>(button)]; }
-
-void pollButtons() {
-  for (const auto button : {Button::A, Button::B, Button::X, Button::Y}) pollControl(button);
-}
-
-std::int32_t levelForHold(std::uint32_t holdMs) {
-  if (holdMs > 10000) return 10;
-  if (holdMs <= 1000) return 0;
-  return static_cast<std::int32_t>((holdMs - 1) / 1000);  // 1001..2000 -> 1, ..., 9001..10000 -> 9
-}
-
 void handleButton(Button button) {
-  auto& record = buttonState(button);
-  auto& pending = pendingLevels[static_cast<std::size_t>(button)];
-  if (record.held) {
-    pending = levelForHold(record.holdMs);
-    if (pending >= 1 && !record.levelShown[static_cast<std::size_t>(pending - 1)]) {
-      record.levelShown[static_cast<std::size_t>(pending - 1)] = true;
-      showLevel(button, pending);
-    }
-  }
-  if (pending >= 1 && !record.held) {
-    // A list that stops at a conversion error has done what it could; the level is cleared all
-    // the same, so the failing list does not run again every frame.
-    if (pending <= maxLevel)
-      recordOutcome(onceListId(button, pending), runOnceList(button, pending));
-    pending = 0;
-    record.holdMs = 0;
-    record.levelShown.fill(false);
+  switch (button) {
+    case Button::B: return handle<Button::B>();
+    case Button::Y: return handle<Button::Y>();
+    case Button::X: return handle<Button::X>();
+    case Button::A: return handle<Button::A>();
   }
 }
 
-void handleButtons() {
-  for (const auto button : allButtons) handleButton(button);
+void handleBusyButtons() {
+  const auto busy = busyButtons;
+  if ((busy & buttonPoll::bitOf(Button::B)) != 0) handle<Button::B>();
+  if ((busy & buttonPoll::bitOf(Button::Y)) != 0) handle<Button::Y>();
+  if ((busy & buttonPoll::bitOf(Button::X)) != 0) handle<Button::X>();
+  if ((busy & buttonPoll::bitOf(Button::A)) != 0) handle<Button::A>();
 }
 
 }  // namespace corvantide

@@ -3,36 +3,104 @@
 #include <array>
 #include <cstdint>
 
+#include "host/fixed_natives.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 
 namespace corvantide {
 
 struct ButtonState {
-  bool held = false;                  // pressed at the last poll
-  bool justPressed = false;           // pressed at the last poll and not at the one before
-  bool justReleased = false;          // not pressed at the last poll but pressed at the one before
-  std::uint32_t pressTick = 0;        // tick count at the poll that first saw the current hold
-  std::uint32_t holdMs = 0;           // length of the current hold as of the last poll; 0 when up
-  std::array<bool, 10> levelShown{};  // entry N-1: the level N message was shown this hold
+  bool held = false;              // pressed at the last poll
+  std::uint16_t levelsShown = 0;  // bit N (1 to 10): the level N message was shown this hold
+  std::uint32_t pressTick = 0;    // tick count at the poll that first saw the current hold
+  std::uint32_t holdMs = 0;       // length of the current hold as of the last poll it was seen held
+  // The hold lengths with the level handleButton last took for this hold (holdMs - levelFromMs <
+  // levelSpanMs): while the hold stays among them, the button's pending level and shown messages
+  // are already what the hold gives, and a frame need not work them out again. Empty (span 0) at
+  // the start of each hold.
+  std::uint32_t levelFromMs = 0;
+  std::uint32_t levelSpanMs = 0;
 };
 
 // Records of the four buttons, indexed by Button: zeroed when the plugin starts, kept until unload.
 extern std::array<ButtonState, 4> buttonStates;
 // The record of a button.
-ButtonState& buttonState(Button button);
+inline ButtonState& buttonState(Button button) {
+  return buttonStates[static_cast<std::size_t>(button)];
+}
 // Level the current or last hold of each button reached (0 for none), indexed by Button.
 extern std::array<std::int32_t, 4> pendingLevels;
+// Bit N (1 << Button): button N has work for handleButtons. The poll sets it when a hold begins,
+// reaches the end of the lengths of the level last taken, or ends; handling the button clears it.
+// A button without it has nothing to do: it is up with no level pending, or held within the level
+// already taken. 0 when the plugin starts. Most frames no button has work, and the handling costs
+// one test.
+extern std::uint32_t busyButtons;
 
 // The host control id of a button: B 225, Y 222, X 224, A 223.
 std::int32_t controlId(Button button);
 
-// Polls A, B, X and Y (in this order) into their records.
-void pollButtons();
+namespace buttonPoll {
+inline constexpr std::uint32_t bitOf(Button button) { return 1u << static_cast<unsigned>(button); }
+
+// The poll that first sees a hold. Out of line: once per press.
+template <Button button>
+[[gnu::noinline]] inline void startHold() {
+  auto& record = buttonState(button);
+  record.held = true;
+  record.pressTick = host::tickCount();
+  record.levelsShown = 0;
+  record.levelSpanMs = 0;
+  busyButtons |= bitOf(button);
+}
+
+// One poll, with the button's control id and record known when compiled: a frame polls four
+// times, and each is a few instructions around the host's call when the button is up.
+template <Button button>
+[[gnu::always_inline]] inline void pollControl() {
+  host::nativeInit(isControlPressed.hash);
+  host::nativePush64(0);
+  host::nativePush64(static_cast<std::uint32_t>(padControlIds[static_cast<std::size_t>(button)]));
+  const auto* result = host::nativeCall();
+  auto& record = buttonState(button);
+  if (result != nullptr && static_cast<std::uint32_t>(*result) != 0) [[unlikely]] {
+    if (!record.held) [[unlikely]]
+      startHold<button>();
+    // Unsigned difference: a hold across the wrap of the tick count is measured right.
+    record.holdMs = host::tickCount() - record.pressTick;
+    if (record.holdMs - record.levelFromMs >= record.levelSpanMs) [[unlikely]]
+      busyButtons |= bitOf(button);  // a new level, perhaps: work for handleButtons
+  } else if (record.held) [[unlikely]] {
+    record.held = false;
+    busyButtons |= bitOf(button);  // let go: work for handleButtons
+  }
+}
+
+}  // namespace buttonPoll
+
+// Polls A, B, X and Y (in this order) into their records. Inline in the frame, as what it does
+// around the host's calls is a few instructions a button.
+inline void pollButtons() {
+  buttonPoll::pollControl<Button::A>();
+  buttonPoll::pollControl<Button::B>();
+  buttonPoll::pollControl<Button::X>();
+  buttonPoll::pollControl<Button::Y>();
+}
 // Level 0 to 10 for a hold: one more for each full second passed, every bound strict.
-std::int32_t levelForHold(std::uint32_t holdMs);
+inline std::int32_t levelForHold(std::uint32_t holdMs) {
+  if (holdMs > 10000) return 10;
+  if (holdMs <= 1000) return 0;
+  return static_cast<std::int32_t>((holdMs - 1) / 1000);  // 1001..2000 -> 1, ..., 9001..10000 -> 9
+}
 // Hold and release logic of one button: level, level message, and on release the once-list.
 void handleButton(Button button);
-// The same for B, Y, X and A, in this order (one call a frame; the four are inlined).
-void handleButtons();
+// handleButton for each busy button, in the order B, Y, X, A.
+void handleBusyButtons();
+// The same for B, Y, X and A, in this order: only those with work, as the others have nothing to
+// do (one test a frame when none has).
+inline void handleButtons() {
+  if (busyButtons != 0) [[unlikely]]
+    handleBusyButtons();
+}
 
 }  // namespace corvantide

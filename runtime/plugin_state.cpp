@@ -14,6 +14,7 @@ void resetPluginState() {
   emptyConfiguration();
   settings = Settings{};
   buttonStates = {};
+  busyButtons = 0;
   pendingLevels.fill(0);
   lastOutcomes = {};
   loadRecord = LoadRecord{};

@@ -36,8 +36,9 @@ bool noticeDue() {
 }
 
 // reloadonsave: about once a second, the file's stamp; a stamp that differs from the loaded one
-// and stays the same for one more check is a finished save, reloaded as switching on does.
-void reloadIfSaved(ScriptState& state) {
+// and stays the same for one more check is a finished save, reloaded as switching on does. Out of
+// line, as is the notice: what they need on the stack would otherwise be set up by every frame.
+[[gnu::noinline]] void reloadIfSaved(ScriptState& state) {
   const auto now = host::tickCount();
   if (state.stampAsked && now - state.stampAskedAt < stampCheckMs) return;
   state.stampAsked = true;

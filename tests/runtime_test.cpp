@@ -298,6 +298,26 @@ TEST_F(Runtime, NewHoldBeforeTheSwitchOnReplacesThePendingLevel) {
   EXPECT_TRUE(listCalls().empty());
 }
 
+TEST_F(Runtime, NewHoldWhileOffShowsTheLevelOfTheLastHoldAgain) {
+  start(testFile(true, "[HASH_ONCE_Y2]\nCLEAR_PED_TASKS(ped)\n"));
+  pad(Button::Y, true);
+  sim::runFor(2500);  // level 2 shown and pending
+  tapKey();           // off, and its pause
+  sim::runFor(1100);
+  pad(Button::Y, false);
+  sim::runFor(500);
+  pad(Button::Y, true);  // a new hold while off, first handled at level 2 again
+  sim::runFor(1100);
+  const auto from = mark();
+  tapKey();  // on; its pause takes the hold past 2 s
+  sim::runFor(1100);
+  EXPECT_EQ(pendingLevels[static_cast<int>(Button::Y)], 2);
+  EXPECT_EQ(subtitles(from), (std::vector<std::string>{"Mod Enabled", "Hash Y Level 2"}));
+  pad(Button::Y, false);
+  frames(2);
+  EXPECT_EQ(listCalls(from), std::vector<NativeHash>{clearPedTasks});
+}
+
 TEST_F(Runtime, LevelMessageOfTheSwitchOffFrameComesAfterThePause) {
   start(testFile(true, ""));
   sim::controls().frameMs = 100;
