@@ -1,7 +1,9 @@
 #include "runtime/buttons.h"
 
 #include "exec/executor.h"
+#include "exec/guard.h"
 #include "host/host.h"
+#include "runtime/faults.h"
 #include "runtime/messages.h"
 #include "runtime/plugin_state.h"
 
@@ -17,8 +19,12 @@ void pollControl(Button button) {
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
   host::nativePush64(static_cast<std::uint32_t>(controlId(button)));
-  const auto* result = host::nativeCall();
-  const bool pressed = result != nullptr && static_cast<std::uint32_t>(*result) != 0;
+  const auto* result = guardedCall(fixedCall(isControlPressed));
+  if (result == nullptr) [[unlikely]] {  // the record stays as the last poll left it
+    afterOwnFault(isControlPressed);
+    return;
+  }
+  const bool pressed = static_cast<std::uint32_t>(*result) != 0;
   record.justPressed = pressed && !record.held;
   record.justReleased = record.held && !pressed;
   record.held = pressed;
@@ -37,7 +43,11 @@ std::int32_t controlId(Button button) { return padControlIds[static_cast<std::si
 ButtonState& buttonState(Button button) { return buttonStates[static_cast<std::size_t>(button)]; }
 
 void pollButtons() {
-  for (const auto button : {Button::A, Button::B, Button::X, Button::Y}) pollControl(button);
+  for (const auto button : {Button::A, Button::B, Button::X, Button::Y}) {
+    pollControl(button);
+    if (frameWorkEnded) [[unlikely]]
+      return;
+  }
 }
 
 std::int32_t levelForHold(std::uint32_t holdMs) {
@@ -68,7 +78,11 @@ void handleButton(Button button) {
 }
 
 void handleButtons() {
-  for (const auto button : allButtons) handleButton(button);
+  for (const auto button : allButtons) {
+    if (frameWorkEnded) [[unlikely]]
+      return;
+    handleButton(button);
+  }
 }
 
 }  // namespace corvantide

@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "runtime/faults.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 
@@ -65,6 +66,7 @@ void readConfiguration() try {
   RecordingObserver observer(configReadBuffer());
   readCallSections(&observer);
   prepareCallLists();
+  numberPreparedLines(configReadBuffer());  // for what a fault of a call reports
   // The record reads the positions of what it reports in the bytes the readers read.
   recordPreparedLists(configReadBuffer());
   finishLoadRecord(configReadBuffer());
@@ -79,6 +81,7 @@ void readConfiguration() try {
 void loadConfiguration(LoadReason reason) {
   beginLoadRecord(reason, host::tickCount());
   readConfiguration();
+  prepareFaultReports();
   writeLoadLog();
 }
 

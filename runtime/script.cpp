@@ -4,6 +4,7 @@
 #include "exec/executor.h"
 #include "host/host.h"
 #include "runtime/buttons.h"
+#include "runtime/faults.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
@@ -76,7 +77,10 @@ ScriptState startScript() {
 
 void runFrame(ScriptState& state) {
   host::scriptWait(0);
+  frameWorkEnded = false;  // a fault in the plugin's own natives ends the work of its frame only
   pollButtons();
+  if (frameWorkEnded) [[unlikely]]
+    return;
 
   if (!state.enabled) {
     const bool down = activateKeyDown();
@@ -112,7 +116,7 @@ void runFrame(ScriptState& state) {
   handleButtons();
   state.keyWasDown = firstRead;
   // A held A pauses the loop list (and the second key read); B, Y and X do not.
-  if (buttonState(Button::A).held) return;
+  if (buttonState(Button::A).held || frameWorkEnded) return;
   const bool secondRead = activateKeyDown();
   if (!firstRead && secondRead) {
     showModDisabled();

@@ -30,8 +30,9 @@ namespace corvantide {
 
 namespace {
 struct NativeCounts {
-  std::size_t inits = 0, pushes = 0, calls = 0, stamps = 0;
+  std::size_t inits = 0, pushes = 0, calls = 0, stamps = 0, faults = 0, logWrites = 0;
 };
+std::uint64_t faultingHash = 0;  // the native that faults (0: none)
 NativeCounts counts;
 std::uint64_t resultSlot = 0;
 std::uint64_t pendingHash = 0, lastPush = 0;
@@ -58,6 +59,11 @@ void nativePush64(std::uint64_t value) {
 }
 std::uint64_t* nativeCall() {
   ++counts.calls;
+  if (pendingHash == faultingHash) {  // stopped as the Windows binding stops a fault
+    ++counts.faults;
+    nativeFaulted(NativeFault{FaultKind::accessViolation, FaultAccess::write, 5});
+    return nullptr;
+  }
   resultSlot = pendingHash == isControlPressed.hash && padAnswer() ? 1 : 0;
   return &resultSlot;
 }
@@ -77,6 +83,13 @@ std::optional<FileStamp> fileStamp(const char* path) {
   ++counts.stamps;
   return hostfiles::fileStamp(path);
 }
+// The log kept for faults: each write counted, nothing kept.
+bool openLogForFaults(const char*) { return true; }
+bool writeLogAt(std::uint64_t, const char*, std::size_t) noexcept {
+  ++counts.logWrites;
+  return true;
+}
+void closeLogForFaults() noexcept {}
 }  // namespace host
 
 namespace {
