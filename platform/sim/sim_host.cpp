@@ -143,17 +143,17 @@ std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
 
 std::optional<host::NativeFault> modelledFault(std::uint64_t hash,
                                                const std::vector<std::uint64_t>& slots) {
+  // The plugin's own natives get what they take, whatever a catalogue line says of them.
   const auto signature = signatures.find(hash);
-  if (signature == signatures.end()) return std::nullopt;
+  if (signature == signatures.end() || !fixedNativeName(hash).empty()) return std::nullopt;
   const auto params = paramsOf(signature->second);
   for (std::size_t k = 0; k < slots.size() && k < params.params.size(); ++k) {
     const auto pointee = pointeeOf(params, k);
     if (pointee == Pointee::none || params.params[k] == ParamType::CHAR) continue;
     if (outCellRoomAt(slots[k]) > 0 || textMadeByThePlugin(slots[k]) != nullptr) continue;
-    return host::NativeFault{host::FaultKind::accessViolation,
-                             pointee == Pointee::text ? host::FaultAccess::read
-                                                      : host::FaultAccess::write,
-                             slots[k]};
+    return host::NativeFault{
+        host::FaultKind::accessViolation,
+        pointee == Pointee::text ? host::FaultAccess::read : host::FaultAccess::write, slots[k]};
   }
   return std::nullopt;
 }
@@ -283,7 +283,8 @@ std::uint64_t* nativeCall() {
       op.cell.assign(reinterpret_cast<const char*>(cell->bytes), sizeof cell->bytes);
   }
   std::optional<NativeFault> fault;
-  if (const auto& faults = host.controls.nativeFault) fault = faults(host.pendingHash, host.pendingArgs);
+  if (const auto& faults = host.controls.nativeFault)
+    fault = faults(host.pendingHash, host.pendingArgs);
   if (!fault) fault = sim::modelledFault(host.pendingHash, host.pendingArgs);
   if (fault) {
     // As the Windows binding does: the plugin is told while the native is still running, then

@@ -69,7 +69,8 @@ struct HostControls {
 // write through (or, for a char* parameter, read text at) each pointer parameter the catalogue
 // declares, so a slot there that is no address of the plugin's own (an "&" cell, a text copy, a
 // subtitle's text) faults, as a number below 64 KB given to a pointer does in the game. Nothing
-// for a native the catalogue does not describe. Reads no memory at a slot.
+// for a native the catalogue does not describe, nor for the plugin's own fixed natives (they get
+// what they take, whatever a catalogue line says of them). Reads no memory at a slot.
 std::optional<host::NativeFault> modelledFault(std::uint64_t hash,
                                                const std::vector<std::uint64_t>& slots);
 
