@@ -32,9 +32,9 @@ struct Report {
   std::vector<Cause> causes;
   std::string fileName;  // "Corvantide.ini", escaped
   bool logOpen = false;
-  std::uint64_t logEnd = 0;  // where the next fault line goes
-  std::size_t faults = 0;    // faults stopped since the load
-  std::size_t lines = 0;     // of them, with a line in the log
+  std::uint64_t logEnd = 0;                   // where the next fault line goes
+  std::size_t faults = 0;                     // faults stopped since the load
+  std::size_t lines = 0;                      // of them, with a line in the log
   std::bitset<fixedNatives.size()> ownShown;  // own natives whose subtitle was shown
   bool reporting = false;                     // inside nativeFaulted
 };
@@ -99,8 +99,8 @@ void showFaultSubtitle(const PreparedCall* call) {
   FixedText named(nameBuffer.data(), nameBuffer.size());
   appendName(named, call);
   FixedText out(subtitleBuffer.data(), subtitleBuffer.size());
-  writeFaultSubtitle(out, named.view(), report.fileName,
-                     fixedNativeOf(call) ? 0 : call->line, report.logOpen && report.lines > 0);
+  writeFaultSubtitle(out, named.view(), report.fileName, fixedNativeOf(call) ? 0 : call->line,
+                     report.logOpen && report.lines > 0);
   showNotice(out.view(), noticeMs);
 }
 
@@ -128,7 +128,8 @@ void prepareFaultReports() {
         const auto signature = signatures.find(call.hash);
         if (signature == signatures.end()) continue;
         readParamsOf(signature->second, causeParams);
-        report.causes.push_back({&call, noAddressCause(k, list[i].args[k], pointeeOf(causeParams, k))});
+        report.causes.push_back(
+            {&call, noAddressCause(k, list[i].args[k], pointeeOf(causeParams, k))});
       }
     });
     std::sort(report.causes.begin(), report.causes.end(),

@@ -21,7 +21,6 @@ std::string_view configFolder() {
   return separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
 }
 
-
 const char* reasonWords(LoadReason reason) {
   switch (reason) {
     case LoadReason::first: return "the game started";

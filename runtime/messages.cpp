@@ -63,8 +63,7 @@ void showSubtitle(const char* text, std::uint32_t ms = 1000) {
   if (!callOwn(beginTextCommandPrint, fixedCall(beginTextCommandPrint))) return;
   host::nativeInit(addTextComponentSubstringPlayerName.hash);
   host::nativePush64(addressOf(text));
-  if (!callOwn(addTextComponentSubstringPlayerName,
-               fixedCall(addTextComponentSubstringPlayerName)))
+  if (!callOwn(addTextComponentSubstringPlayerName, fixedCall(addTextComponentSubstringPlayerName)))
     return;
   host::nativeInit(endTextCommandPrint.hash);
   host::nativePush64(ms);

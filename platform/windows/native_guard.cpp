@@ -25,10 +25,11 @@
 // native's frames on the way, and the guard returns nullptr. A stack overflow is told and passed
 // on. Every other exception code, and a fault raised while the plugin is telling one, goes on to
 // the next handler untouched.
+#include "platform/windows/native_guard.h"
+
 #include <cstdint>
 
 #include "host/host.h"
-#include "platform/windows/native_guard.h"
 #include "platform/windows/win32.h"
 
 extern "C" {
@@ -128,8 +129,7 @@ extern "C" EXCEPTION_DISPOSITION corvantideGuardHandler(EXCEPTION_RECORD* record
   using namespace corvantide;
   // Called again for our frame while an exception unwinds through it (a C++ exception caught
   // above, a longjmp): nothing to do then.
-  if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0 ||
-      win::telling)
+  if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0 || win::telling)
     return ExceptionContinueSearch;
   host::NativeFault fault;
   if (!win::faultOf(*record, fault)) return ExceptionContinueSearch;

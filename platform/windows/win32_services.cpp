@@ -50,8 +50,9 @@ HANDLE faultLog = INVALID_HANDLE_VALUE;
 
 bool openLogForFaults(const char* path) {
   closeLogForFaults();
-  faultLog = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  faultLog =
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return faultLog != INVALID_HANDLE_VALUE;
 }
 

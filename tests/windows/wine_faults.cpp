@@ -78,9 +78,9 @@ constexpr std::int32_t padB = 225;
 
 struct Case {
   const char* name;
-  const char* line;       // the faulting line of [HASH_LOOP] (line 7 of the file)
-  UINT64 hash;            // its native
-  const char* expected;   // the start of the log's line for it
+  const char* line;      // the faulting line of [HASH_LOOP] (line 7 of the file)
+  UINT64 hash;           // its native
+  const char* expected;  // the start of the log's line for it
 };
 const Case cases[] = {
     {"write5", "WRITE_AT(5)", writeAt,
@@ -291,8 +291,7 @@ void unload(Checks& checks, const Loaded& loaded) {
 // A faulting line of the loop list, from its first fault to a reload.
 int runListCase(const Case& which, const char* loaderPath, const char* pluginPath, bool verbose) {
   Checks checks(verbose);
-  std::ofstream("Corvantide.ini", std::ios::binary | std::ios::trunc)
-      << configuration(which.line);
+  std::ofstream("Corvantide.ini", std::ios::binary | std::ios::trunc) << configuration(which.line);
   host.faultingHash = which.hash;
   const auto loaded = load(checks, loaderPath, pluginPath);
   if (!loaded.plugin) return checks.finish();
@@ -314,12 +313,12 @@ int runListCase(const Case& which, const char* loaderPath, const char* pluginPat
                   "the line was on disk before the native's frames were left",
                   std::to_string(host.unwoundThroughNative));
     const std::string name = which.line;
-    checks.expectEqual(host.subtitles,
-                       std::vector<std::string>{"Corvantide stopped a fault in " +
-                                                name.substr(0, name.find('(')) +
-                                                " (Corvantide.ini line 7); Corvantide.log says "
-                                                "more"},
-                       "a subtitle names the native and the line");
+    checks.expectEqual(
+        host.subtitles,
+        std::vector<std::string>{"Corvantide stopped a fault in " + name.substr(0, name.find('(')) +
+                                 " (Corvantide.ini line 7); Corvantide.log says "
+                                 "more"},
+        "a subtitle names the native and the line");
     checks.expect(host.vectoredFaults == 1, "the host's vectored handler saw the fault first");
   } else {
     checks.expectEqual(callsSince(0), std::vector<UINT64>{before, which.hash, after},
@@ -331,10 +330,11 @@ int runListCase(const Case& which, const char* loaderPath, const char* pluginPat
 
   auto mark = host.callCount;
   runFrames(3);
-  const auto expectedRun = stopsIt ? std::vector<UINT64>{before, after}
-                                   : std::vector<UINT64>{before, which.hash, after};
+  const auto expectedRun =
+      stopsIt ? std::vector<UINT64>{before, after} : std::vector<UINT64>{before, which.hash, after};
   std::vector<UINT64> threeRuns;
-  for (int i = 0; i < 3; ++i) threeRuns.insert(threeRuns.end(), expectedRun.begin(), expectedRun.end());
+  for (int i = 0; i < 3; ++i)
+    threeRuns.insert(threeRuns.end(), expectedRun.begin(), expectedRun.end());
   checks.expectEqual(callsSince(mark), threeRuns,
                      stopsIt ? "later frames run the loop list without the line set aside"
                              : "later frames run the whole list");
@@ -388,8 +388,7 @@ int runListCase(const Case& which, const char* loaderPath, const char* pluginPat
 // The plugin's own natives: PLAYER_ID in the context fetch before a list's call, and a pad poll.
 int runOwnCase(const char* loaderPath, const char* pluginPath, bool verbose) {
   Checks checks(verbose);
-  std::ofstream("Corvantide.ini", std::ios::binary | std::ios::trunc)
-      << configuration("AFTER()");
+  std::ofstream("Corvantide.ini", std::ios::binary | std::ios::trunc) << configuration("AFTER()");
   const auto loaded = load(checks, loaderPath, pluginPath);
   if (!loaded.plugin) return checks.finish();
   runFrame();
@@ -445,8 +444,8 @@ extern "C" EXCEPTION_DISPOSITION testFrameHandler(EXCEPTION_RECORD* record, void
   }
   if (!host.ownHandlerHandles) return ExceptionContinueSearch;
   ++host.ownHandlerStopped;
-  RtlUnwindEx(frame, reinterpret_cast<void*>(&testFramedResume), record,
-              reinterpret_cast<void*>(1), dispatch->ContextRecord, dispatch->HistoryTable);
+  RtlUnwindEx(frame, reinterpret_cast<void*>(&testFramedResume), record, reinterpret_cast<void*>(1),
+              dispatch->ContextRecord, dispatch->HistoryTable);
   return ExceptionContinueSearch;
 }
 
