@@ -17,10 +17,10 @@ std::uint32_t low32(const std::uint64_t* result) {
   return value;
 }
 
-// The fixed call (exec/guard.h) of a context step's native.
-consteval const PreparedCall& contextCall(std::uint64_t hash) {
+// The position in fixedNatives of a context step's native.
+consteval std::size_t contextNative(std::uint64_t hash) {
   for (const auto& native : fixedNatives)
-    if (native.hash == hash) return fixedCall(native);
+    if (native.hash == hash) return fixedIndex(native);
   throw "not a fixed native";
 }
 
@@ -36,7 +36,7 @@ template <std::size_t index>
   } else if constexpr (step.kind == ContextStepKind::pushZero) {
     host::nativePush64(0);
   } else {
-    const auto* result = guardedCall(contextCall(step.hash));
+    const auto* result = guardedOwnCall(contextNative(step.hash));
     if (result == nullptr) [[unlikely]]
       return false;
     const auto value = low32(result);

@@ -14,15 +14,16 @@ std::array<std::int32_t, 4> pendingLevels{};
 
 namespace {
 
-void pollControl(Button button) {
+// False when the poll's native faulted (the record stays as the last poll left it).
+bool pollControl(Button button) {
   auto& record = buttonState(button);
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
   host::nativePush64(static_cast<std::uint32_t>(controlId(button)));
-  const auto* result = guardedCall(fixedCall(isControlPressed));
-  if (result == nullptr) [[unlikely]] {  // the record stays as the last poll left it
+  const auto* result = guardedOwnCall(fixedIndex(isControlPressed));
+  if (result == nullptr) [[unlikely]] {
     afterOwnFault(isControlPressed);
-    return;
+    return false;
   }
   const bool pressed = static_cast<std::uint32_t>(*result) != 0;
   record.justPressed = pressed && !record.held;
@@ -34,6 +35,7 @@ void pollControl(Button button) {
   }
   // Unsigned difference: a hold across the wrap of the tick count is measured right.
   record.holdMs = record.held ? host::tickCount() - record.pressTick : 0;
+  return true;
 }
 
 }  // namespace
@@ -42,12 +44,11 @@ std::int32_t controlId(Button button) { return padControlIds[static_cast<std::si
 
 ButtonState& buttonState(Button button) { return buttonStates[static_cast<std::size_t>(button)]; }
 
-void pollButtons() {
-  for (const auto button : {Button::A, Button::B, Button::X, Button::Y}) {
-    pollControl(button);
-    if (frameWorkEnded) [[unlikely]]
-      return;
-  }
+bool pollButtons() {
+  for (const auto button : {Button::A, Button::B, Button::X, Button::Y})
+    if (!pollControl(button)) [[unlikely]]
+      return false;
+  return true;
 }
 
 std::int32_t levelForHold(std::uint32_t holdMs) {
@@ -56,7 +57,7 @@ std::int32_t levelForHold(std::uint32_t holdMs) {
   return static_cast<std::int32_t>((holdMs - 1) / 1000);  // 1001..2000 -> 1, ..., 9001..10000 -> 9
 }
 
-void handleButton(Button button) {
+bool handleButton(Button button) {
   auto& record = buttonState(button);
   auto& pending = pendingLevels[static_cast<std::size_t>(button)];
   if (record.held) {
@@ -64,6 +65,8 @@ void handleButton(Button button) {
     if (pending >= 1 && !record.levelShown[static_cast<std::size_t>(pending - 1)]) {
       record.levelShown[static_cast<std::size_t>(pending - 1)] = true;
       showLevel(button, pending);
+      if (frameWorkEnded) [[unlikely]]
+        return false;
     }
   }
   if (pending >= 1 && !record.held) {
@@ -74,15 +77,16 @@ void handleButton(Button button) {
     pending = 0;
     record.holdMs = 0;
     record.levelShown.fill(false);
+    return !frameWorkEnded;
   }
+  return true;
 }
 
-void handleButtons() {
-  for (const auto button : allButtons) {
-    if (frameWorkEnded) [[unlikely]]
-      return;
-    handleButton(button);
-  }
+bool handleButtons() {
+  for (const auto button : allButtons)
+    if (!handleButton(button)) [[unlikely]]
+      return false;
+  return true;
 }
 
 }  // namespace corvantide

@@ -26,13 +26,16 @@ extern std::array<std::int32_t, 4> pendingLevels;
 // The host control id of a button: B 225, Y 222, X 224, A 223.
 std::int32_t controlId(Button button);
 
-// Polls A, B, X and Y (in this order) into their records.
-void pollButtons();
+// Polls A, B, X and Y (in this order) into their records; false when a poll's native faulted,
+// which ends the frame's work (runtime/faults.h).
+bool pollButtons();
 // Level 0 to 10 for a hold: one more for each full second passed, every bound strict.
 std::int32_t levelForHold(std::uint32_t holdMs);
 // Hold and release logic of one button: level, level message, and on release the once-list.
-void handleButton(Button button);
-// The same for B, Y, X and A, in this order (one call a frame; the four are inlined).
-void handleButtons();
+// False when a fault in one of the plugin's own natives ended the frame's work.
+bool handleButton(Button button);
+// The same for B, Y, X and A, in this order (one call a frame; the four are inlined); stops at
+// the end of the frame's work.
+bool handleButtons();
 
 }  // namespace corvantide

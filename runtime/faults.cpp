@@ -56,50 +56,49 @@ const std::string* causeOf(const PreparedCall* call) {
   return found != report.causes.end() && found->call == call ? &found->words : nullptr;
 }
 
-// The name a fault gives its native: the catalogue's first name for the hash (the tools name a
-// hash the same way), the fixed native's own, or nothing. A view into the catalogue's text.
-std::string_view nameOf(const PreparedCall* call) {
-  if (const auto* own = fixedNativeOf(call)) return own->name;
+// The name a fault gives its native: the fixed native's own, or the catalogue's first name for
+// the hash (the tools name a hash the same way), or nothing. A view into the catalogue's text.
+std::string_view nameOf(const InFlight& native) {
+  if (native.own) return native.own->name;
   for (const auto& [name, hash] : names)
-    if (hash == call->hash) return name;
+    if (hash == native.call->hash) return name;
   return {};
 }
 
 // The native's name as the words show it, escaped; the hash when it has no name.
-void appendName(FixedText& out, const PreparedCall* call) {
-  const auto name = nameOf(call);
+void appendName(FixedText& out, const InFlight& native) {
+  const auto name = nameOf(native);
   if (!name.empty()) {
     appendEscaped(out, name);
     return;
   }
   out.append("the native 0x");
   for (int shift = 60; shift >= 0; shift -= 4)
-    out.push_back("0123456789ABCDEF"[(call->hash >> shift) & 0xFu]);
+    out.push_back("0123456789ABCDEF"[(native.call->hash >> shift) & 0xFu]);
 }
 
 // The fault's lines: "Corvantide.ini:44:1: error: NAME faulted inside the game (...): ...", and
 // under it the likely cause, when the load found one.
-void writeFaultLine(FixedText& out, const PreparedCall* call, const host::NativeFault& fault) {
+void writeFaultLine(FixedText& out, const InFlight& native, const host::NativeFault& fault) {
   FixedText said(wordsBuffer.data(), wordsBuffer.size());
-  const bool own = fixedNativeOf(call) != nullptr;
   FixedText named(nameBuffer.data(), nameBuffer.size());
-  appendName(named, call);
-  writeFaultWords(said, named.view(), fault, !own);
-  const auto* cause = own ? nullptr : causeOf(call);
-  writeDiagnostic(out, report.fileName, own ? 0 : call->line, 1, Level::error, said.view(),
+  appendName(named, native);
+  writeFaultWords(said, named.view(), fault, native.call != nullptr);
+  const auto* cause = native.call ? causeOf(native.call) : nullptr;
+  const std::size_t line = native.call ? native.call->line : 0;
+  writeDiagnostic(out, report.fileName, line, 1, Level::error, said.view(),
                   cause ? std::string_view(*cause) : std::string_view());
   if (out.cut()) {  // the line still ends in a line end
     out.clear();
-    writeDiagnostic(out, report.fileName, own ? 0 : call->line, 1, Level::error,
-                    said.view().substr(0, 400));
+    writeDiagnostic(out, report.fileName, line, 1, Level::error, said.view().substr(0, 400));
   }
 }
 
-void showFaultSubtitle(const PreparedCall* call) {
+void showFaultSubtitle(const InFlight& native) {
   FixedText named(nameBuffer.data(), nameBuffer.size());
-  appendName(named, call);
+  appendName(named, native);
   FixedText out(subtitleBuffer.data(), subtitleBuffer.size());
-  writeFaultSubtitle(out, named.view(), report.fileName, fixedNativeOf(call) ? 0 : call->line,
+  writeFaultSubtitle(out, named.view(), report.fileName, native.call ? native.call->line : 0,
                      report.logOpen && report.lines > 0);
   showNotice(out.view(), noticeMs);
 }
@@ -152,11 +151,11 @@ void releaseLogForFaults() noexcept {
 
 void afterListFault(ListId list, const CallFault& fault) {
   if (fault.inFetch) {
-    if (const auto* own = fixedNativeOf(nativeInFlight)) afterOwnFault(*own);
+    if (const auto* own = decodeInFlight(nativeInFlight).own) afterOwnFault(*own);
     return;
   }
   const auto& calls = preparedList(list).calls;
-  if (fault.callIndex < calls.size()) showFaultSubtitle(&calls[fault.callIndex]);
+  if (fault.callIndex < calls.size()) showFaultSubtitle({&calls[fault.callIndex], nullptr});
 }
 
 void afterOwnFault(const FixedNative& native) {
@@ -166,7 +165,7 @@ void afterOwnFault(const FixedNative& native) {
   // A subtitle of a fault in a subtitle's own native would fault again.
   if (index >= fixedNatives.size() || isSubtitleNative(native) || report.ownShown[index]) return;
   report.ownShown[index] = true;
-  showFaultSubtitle(&fixedCalls[index]);
+  showFaultSubtitle({nullptr, &fixedNatives[index]});
 }
 
 void resetFaultReports() noexcept {
@@ -177,7 +176,7 @@ void resetFaultReports() noexcept {
   report.ownShown.reset();
   report.causes.clear();
   frameWorkEnded = false;
-  nativeInFlight = nullptr;
+  nativeInFlight = 0;
 }
 
 std::size_t faultsThisLoad() { return report.faults; }
@@ -189,12 +188,13 @@ namespace corvantide::host {
 
 void nativeFaulted(const NativeFault& fault) noexcept {
   // A fault while a fault is being written (the log's own write) is left to the next handler.
-  if (report.reporting || nativeInFlight == nullptr) return;
+  const auto native = decodeInFlight(nativeInFlight);
+  if (report.reporting || (native.call == nullptr && native.own == nullptr)) return;
   report.reporting = true;
   ++report.faults;
   FixedText out(lineBuffer.data(), lineBuffer.size());
   if (report.lines < faultLinesShown) {
-    writeFaultLine(out, nativeInFlight, fault);
+    writeFaultLine(out, native, fault);
     if (report.logOpen && writeLogAt(report.logEnd, out.view().data(), out.size())) {
       report.logEnd += out.size();
       ++report.lines;

@@ -50,8 +50,8 @@ std::uint64_t addressOf(const char* text) { return reinterpret_cast<std::uintptr
 
 // False when `native`, the pending call, faulted: what follows a fault in the plugin's own
 // natives is done, and the subtitle goes no further.
-bool callOwn(const FixedNative& native, const PreparedCall& call) {
-  if (guardedCall(call) != nullptr) [[likely]]
+bool callOwn(const FixedNative& native, std::size_t index) {
+  if (guardedOwnCall(index) != nullptr) [[likely]]
     return true;
   afterOwnFault(native);
   return false;
@@ -60,15 +60,16 @@ bool callOwn(const FixedNative& native, const PreparedCall& call) {
 void showSubtitle(const char* text, std::uint32_t ms = 1000) {
   host::nativeInit(beginTextCommandPrint.hash);
   host::nativePush64(addressOf(textFormat));
-  if (!callOwn(beginTextCommandPrint, fixedCall(beginTextCommandPrint))) return;
+  if (!callOwn(beginTextCommandPrint, fixedIndex(beginTextCommandPrint))) return;
   host::nativeInit(addTextComponentSubstringPlayerName.hash);
   host::nativePush64(addressOf(text));
-  if (!callOwn(addTextComponentSubstringPlayerName, fixedCall(addTextComponentSubstringPlayerName)))
+  if (!callOwn(addTextComponentSubstringPlayerName,
+               fixedIndex(addTextComponentSubstringPlayerName)))
     return;
   host::nativeInit(endTextCommandPrint.hash);
   host::nativePush64(ms);
   host::nativePush64(1);
-  callOwn(endTextCommandPrint, fixedCall(endTextCommandPrint));
+  callOwn(endTextCommandPrint, fixedIndex(endTextCommandPrint));
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ ScriptState startScript() {
 void runFrame(ScriptState& state) {
   host::scriptWait(0);
   frameWorkEnded = false;  // a fault in the plugin's own natives ends the work of its frame only
-  pollButtons();
-  if (frameWorkEnded) [[unlikely]]
+  if (!pollButtons()) [[unlikely]]
     return;
 
   if (!state.enabled) {
@@ -113,10 +112,10 @@ void runFrame(ScriptState& state) {
     showModDisabled();
     state.enabled = false;  // the rest of this frame still runs
   }
-  handleButtons();
+  const bool goesOn = handleButtons() && !frameWorkEnded;  // a message above may have ended it
   state.keyWasDown = firstRead;
   // A held A pauses the loop list (and the second key read); B, Y and X do not.
-  if (buttonState(Button::A).held || frameWorkEnded) return;
+  if (buttonState(Button::A).held || !goesOn) return;
   const bool secondRead = activateKeyDown();
   if (!firstRead && secondRead) {
     showModDisabled();

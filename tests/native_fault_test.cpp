@@ -314,7 +314,7 @@ TEST_F(NativeFaults, OutArgumentsAndTextsAreNoFault) {
 TEST_F(NativeFaults, AStackOverflowIsToldAsNotStopped) {
   start(file("[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n"));
   const auto loadLog = log();
-  nativeInFlight = &preparedList(loopListId).calls[0];
+  nativeInFlight = reinterpret_cast<std::uintptr_t>(&preparedList(loopListId).calls[0]);
   host::nativeFaulted(host::NativeFault{host::FaultKind::stackOverflow});
   EXPECT_EQ(faultLines(loadLog.size()),
             "Corvantide.ini:6:1: error: CLEAR_PED_TASKS faulted inside the game (a stack "
