@@ -57,19 +57,23 @@ std::int32_t levelForHold(std::uint32_t holdMs) {
   return static_cast<std::int32_t>((holdMs - 1) / 1000);  // 1001..2000 -> 1, ..., 9001..10000 -> 9
 }
 
-bool handleButton(Button button) {
+void handleButton(Button button) {
   auto& record = buttonState(button);
   auto& pending = pendingLevels[static_cast<std::size_t>(button)];
   if (record.held) {
     pending = levelForHold(record.holdMs);
     if (pending >= 1 && !record.levelShown[static_cast<std::size_t>(pending - 1)]) {
+      // After a fault in the plugin's own natives this frame does nothing more; checked only
+      // here and before the release's list, where natives are called.
+      if (frameWorkEnded) [[unlikely]]
+        return;
       record.levelShown[static_cast<std::size_t>(pending - 1)] = true;
       showLevel(button, pending);
-      if (frameWorkEnded) [[unlikely]]
-        return false;
     }
   }
   if (pending >= 1 && !record.held) {
+    if (frameWorkEnded) [[unlikely]]
+      return;  // the release's list runs next frame: the level is kept until then
     // A list that stops at a conversion error has done what it could; the level is cleared all
     // the same, so the failing list does not run again every frame.
     if (pending <= maxLevel)
@@ -77,16 +81,14 @@ bool handleButton(Button button) {
     pending = 0;
     record.holdMs = 0;
     record.levelShown.fill(false);
-    return !frameWorkEnded;
   }
-  return true;
 }
 
-bool handleButtons() {
-  for (const auto button : allButtons)
-    if (!handleButton(button)) [[unlikely]]
-      return false;
-  return true;
+void handleButtons() {
+  // Unrolled, as g++ at -O3 did on its own before the checks for the end of a frame's work made
+  // the body larger: the loop costs about 40 instructions a frame more.
+#pragma GCC unroll 4
+  for (const auto button : allButtons) handleButton(button);
 }
 
 }  // namespace corvantide

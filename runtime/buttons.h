@@ -32,10 +32,10 @@ bool pollButtons();
 // Level 0 to 10 for a hold: one more for each full second passed, every bound strict.
 std::int32_t levelForHold(std::uint32_t holdMs);
 // Hold and release logic of one button: level, level message, and on release the once-list.
-// False when a fault in one of the plugin's own natives ended the frame's work.
-bool handleButton(Button button);
-// The same for B, Y, X and A, in this order (one call a frame; the four are inlined); stops at
-// the end of the frame's work.
-bool handleButtons();
+// Once a fault in one of the plugin's own natives ended the frame's work (frameWorkEnded) it
+// shows and runs nothing, and a release's list waits for the next frame.
+void handleButton(Button button);
+// The same for B, Y, X and A, in this order (one call a frame; the four are inlined).
+void handleButtons();
 
 }  // namespace corvantide

@@ -112,10 +112,11 @@ void runFrame(ScriptState& state) {
     showModDisabled();
     state.enabled = false;  // the rest of this frame still runs
   }
-  const bool goesOn = handleButtons() && !frameWorkEnded;  // a message above may have ended it
+  handleButtons();
   state.keyWasDown = firstRead;
-  // A held A pauses the loop list (and the second key read); B, Y and X do not.
-  if (buttonState(Button::A).held || !goesOn) return;
+  // A held A pauses the loop list (and the second key read); B, Y and X do not. A fault in the
+  // plugin's own natives (a message, a list's player context) ends the frame's work.
+  if (buttonState(Button::A).held || frameWorkEnded) return;
   const bool secondRead = activateKeyDown();
   if (!firstRead && secondRead) {
     showModDisabled();
