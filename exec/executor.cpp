@@ -19,8 +19,8 @@ std::uint32_t low32(const std::uint64_t* result) {
 
 // The position in fixedNatives of a context step's native.
 consteval std::size_t contextNative(std::uint64_t hash) {
-  for (const auto& native : fixedNatives)
-    if (native.hash == hash) return fixedIndex(native);
+  for (std::size_t i = 0; i < fixedNatives.size(); ++i)
+    if (fixedNatives[i].hash == hash) return i;
   throw "not a fixed native";
 }
 
@@ -36,7 +36,8 @@ template <std::size_t index>
   } else if constexpr (step.kind == ContextStepKind::pushZero) {
     host::nativePush64(0);
   } else {
-    const auto* result = guardedOwnCall(contextNative(step.hash));
+    constexpr auto native = contextNative(step.hash);
+    const auto* result = guardedOwnCall(native);
     if (result == nullptr) [[unlikely]]
       return false;
     const auto value = low32(result);
@@ -87,7 +88,7 @@ ListOutcome runCallList(PreparedList& list) {
     // Fetched for every call: an earlier call may have changed the character or its vehicle.
     PlayerContext context;
     if (!fetchPlayerContext(context)) [[unlikely]] {
-      outcome.fault = CallFault{static_cast<std::size_t>(call - first), true};
+      outcome.fault = CallFault{static_cast<std::uint32_t>(call - first), true};
       break;
     }
     CallSlots slots(context);
@@ -111,7 +112,7 @@ ListOutcome runCallList(PreparedList& list) {
       // until the next load, as a line that faults once would fault every time it runs.
       call->faulted = true;
       call->skipped = true;
-      outcome.fault = CallFault{static_cast<std::size_t>(call - first), false};
+      outcome.fault = CallFault{static_cast<std::uint32_t>(call - first), false};
       break;
     }
   }

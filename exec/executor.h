@@ -52,7 +52,9 @@ struct CallFailure {
 // PreparedCall::faulted), or in one of the plugin's fixed natives of the player-context fetch
 // before it (`inFetch`; the call itself was not begun, and the frame's work ends there).
 struct CallFault {
-  std::size_t callIndex = 0;  // position in the list, skipped calls counted
+  // Position in the list, skipped calls counted. 32 bits, as the outcome is copied every frame
+  // (a list longer than that stops being told apart past it).
+  std::uint32_t callIndex = 0;
   bool inFetch = false;
 };
 

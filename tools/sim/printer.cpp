@@ -366,7 +366,8 @@ void Printer::queueListCalls() {
     // A fault ends the run at its call (set aside since: it counts here all the same), or before
     // it when the fault came in the player-context fetch.
     const auto& fault = outcome.fault;
-    if (fault) end = std::min(fault->callIndex + (fault->inFetch ? 0 : 1), calls.size());
+    if (fault)
+      end = std::min<std::size_t>(fault->callIndex + (fault->inFetch ? 0u : 1u), calls.size());
     for (std::size_t call = 0; call < end; ++call) {
       if (calls[call].skipped && !(fault && !fault->inFetch && fault->callIndex == call)) continue;
       const bool failed = outcome.failure && outcome.failure->callIndex == call;
