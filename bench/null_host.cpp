@@ -43,5 +43,9 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   return hostfiles::writeWholeFile(path, data, size);
 }
 std::optional<FileStamp> fileStamp(const char* path) { return hostfiles::fileStamp(path); }
+// Nothing faults here: the log is never kept open for faults.
+bool openLogForFaults(const char*) { return false; }
+bool writeLogAt(std::uint64_t, const char*, std::size_t) noexcept { return false; }
+void closeLogForFaults() noexcept {}
 
 }  // namespace corvantide::host

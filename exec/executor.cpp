@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "exec/guard.h"
 #include "exec/out_arguments.h"
 #include "host/host.h"
 
@@ -16,9 +17,17 @@ std::uint32_t low32(const std::uint64_t* result) {
   return value;
 }
 
+// The position in fixedNatives of a context step's native.
+consteval std::size_t contextNative(std::uint64_t hash) {
+  for (std::size_t i = 0; i < fixedNatives.size(); ++i)
+    if (fixedNatives[i].hash == hash) return i;
+  throw "not a fixed native";
+}
+
 // One step of the context fetch, worked out at compile time: no loop or branch over the steps.
+// False when its native faulted: the fetch ends there.
 template <std::size_t index>
-[[gnu::always_inline]] inline void makeContextStep(PlayerContext& context) {
+[[gnu::always_inline]] inline bool makeContextStep(PlayerContext& context) {
   constexpr auto step = playerContextFetch[index];
   if constexpr (step.kind == ContextStepKind::init) {
     host::nativeInit(step.hash);
@@ -27,22 +36,27 @@ template <std::size_t index>
   } else if constexpr (step.kind == ContextStepKind::pushZero) {
     host::nativePush64(0);
   } else {
-    const auto value = low32(host::nativeCall());
+    constexpr auto native = contextNative(step.hash);
+    const auto* result = guardedOwnCall(native);
+    if (result == nullptr) [[unlikely]]
+      return false;
+    const auto value = low32(result);
     if constexpr (step.answer == SlotSource::player) context.player = value;
     if constexpr (step.answer == SlotSource::ped) context.ped = value;
     if constexpr (step.answer == SlotSource::vehicle) context.vehicle = value;
   }
+  return true;
 }
 
 template <std::size_t... index>
-[[gnu::always_inline]] inline PlayerContext fetchSteps(std::index_sequence<index...>) {
-  PlayerContext context;
-  (makeContextStep<index>(context), ...);
-  return context;
+[[gnu::always_inline]] inline bool fetchSteps(PlayerContext& context,
+                                              std::index_sequence<index...>) {
+  return (makeContextStep<index>(context) && ...);
 }
 
-PlayerContext fetchPlayerContext() {
-  return fetchSteps(std::make_index_sequence<playerContextFetch.size()>());
+// The player context into `context`; false when one of its natives faulted.
+bool fetchPlayerContext(PlayerContext& context) {
+  return fetchSteps(context, std::make_index_sequence<playerContextFetch.size()>());
 }
 
 // The arguments of a call with "&" out-arguments: each cell is filled afresh for every call (the
@@ -60,19 +74,24 @@ PlayerContext fetchPlayerContext() {
 
 }  // namespace
 
-ListOutcome runCallList(const PreparedList& list) {
+ListOutcome runCallList(PreparedList& list) {
   // Walked by pointers read once and counted in a local: nothing a native does changes the
   // prepared lists, but the compiler cannot know that across the host's calls, and would read the
   // list's size back and update the outcome in memory after each of them.
   const auto* arguments = list.arguments.data();
-  const auto* first = list.calls.data();
-  const auto* last = first + list.calls.size();
+  auto* first = list.calls.data();
+  auto* last = first + list.calls.size();
   std::size_t invoked = 0;
   ListOutcome outcome;
-  for (const auto* call = first; call != last; ++call) {
+  for (auto* call = first; call != last; ++call) {
     if (call->skipped) continue;
     // Fetched for every call: an earlier call may have changed the character or its vehicle.
-    CallSlots slots(fetchPlayerContext());
+    PlayerContext context;
+    if (!fetchPlayerContext(context)) [[unlikely]] {
+      outcome.fault = CallFault{static_cast<std::uint32_t>(call - first), true};
+      break;
+    }
+    CallSlots slots(context);
     host::nativeInit(call->hash);
     const auto* argument = arguments + call->firstArgument;
     const auto* end = argument + call->pushCount;
@@ -87,8 +106,15 @@ ListOutcome runCallList(const PreparedList& list) {
           CallFailure{static_cast<std::size_t>(call - first), call->pushCount, call->error};
       break;
     }
-    host::nativeCall();
     ++invoked;
+    if (guardedCall(*call) == nullptr) [[unlikely]] {
+      // The fault's line is in the log already (written at the fault); the line is set aside
+      // until the next load, as a line that faults once would fault every time it runs.
+      call->faulted = true;
+      call->skipped = true;
+      outcome.fault = CallFault{static_cast<std::uint32_t>(call - first), false};
+      break;
+    }
   }
   outcome.callsInvoked = invoked;
   return outcome;

@@ -47,17 +47,30 @@ struct CallFailure {
   ConversionError error;
 };
 
-// What one run of a list did: the calls it invoked (skipped ones are not counted), and where it
-// stopped, if it did. Which calls were made follows from these and the prepared list: those not
-// skipped, up to the failing call.
+// Where a list run stopped because the processor faulted inside a native, and the guard stopped
+// it: in the call's own native (which was invoked; the call is set aside until the next load,
+// PreparedCall::faulted), or in one of the plugin's fixed natives of the player-context fetch
+// before it (`inFetch`; the call itself was not begun, and the frame's work ends there).
+struct CallFault {
+  // Position in the list, skipped calls counted. 32 bits, as the outcome is copied every frame
+  // (a list longer than that stops being told apart past it).
+  std::uint32_t callIndex = 0;
+  bool inFetch = false;
+};
+
+// What one run of a list did: the calls it invoked (skipped ones are not counted; a call whose
+// native faulted is), and where it stopped, if it did. Which calls were made follows from these
+// and the prepared list: those not skipped, up to the failing or faulting call.
 struct ListOutcome {
   std::uint64_t run = 0;  // the number of this run among all recorded runs, from 1; 0: none
   std::size_t callsInvoked = 0;
   std::optional<CallFailure> failure;
+  std::optional<CallFault> fault;
 };
 
-// Runs each call of a prepared list in order; stops at the first call that cannot be converted.
-ListOutcome runCallList(const PreparedList& list);
+// Runs each call of a prepared list in order; stops at the first call that cannot be converted,
+// and at a fault inside a native (which sets that call aside in `list`).
+ListOutcome runCallList(PreparedList& list);
 // Runs the [HASH_LOOP] list. Inline, as the frame loop calls it every frame: the list by its
 // fixed index, no call on the way to runCallList.
 inline ListOutcome runLoopList() { return runCallList(preparedLists[listIndex(loopListId)]); }

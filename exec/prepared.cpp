@@ -80,6 +80,9 @@ void prepareCall(const NativeCall& call, PreparedList& prepared) {
       argument.source = converted.source;
       argument.value = converted.value;
     }
+    if (out.numberForPointer == PreparedCall::noArgument && arg < PreparedCall::noArgument &&
+        pushesNumberForPointer(list, argument, arg))
+      out.numberForPointer = static_cast<std::uint8_t>(arg);
     prepared.arguments.push_back(argument);
     ++out.pushCount;
   }
@@ -119,6 +122,48 @@ void releasePreparedLists() noexcept {
   for (auto& prepared : preparedLists) prepared = PreparedList{};
   std::vector<std::unique_ptr<char[]>>().swap(textCopies);
   declared = ParamList{};
+}
+
+bool pushesNumberForPointer(const ParamList& params, const PreparedArgument& argument,
+                            std::size_t index) {
+  return index < params.params.size() && params.params[index] != ParamType::CHAR &&
+         argument.cell == PreparedArgument::noCell && pointeeOf(params, index) != Pointee::none;
+}
+
+void numberPreparedLines(std::string_view fileText) {
+  // Each list is in file order: the lists' next calls are merged through a small heap (the
+  // earliest line on top), so the text is counted once, front to back, up to the last call.
+  struct Next {
+    std::size_t lineStart;
+    std::size_t list;
+    std::size_t call;
+  };
+  std::array<Next, callListCount> heap{};
+  std::size_t size = 0;
+  const auto later = [](const Next& a, const Next& b) { return a.lineStart > b.lineStart; };
+  const auto push = [&](std::size_t list, std::size_t call) {
+    const auto& calls = callList(listAt(list));
+    if (call >= calls.size() || call >= preparedLists[list].calls.size()) return;
+    heap[size++] = {calls[call].lineStart, list, call};
+    std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(size), later);
+  };
+  for (std::size_t list = 0; list < callListCount; ++list) push(list, 0);
+  std::size_t counted = 0;  // the text before this offset is counted
+  std::uint64_t line = 1;   // the line of offset `counted`
+  while (size > 0) {
+    std::pop_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(size), later);
+    const auto next = heap[--size];
+    const auto start = std::min(next.lineStart, fileText.size());
+    if (start > counted) {
+      line += static_cast<std::uint64_t>(
+          std::count(fileText.begin() + static_cast<std::ptrdiff_t>(counted),
+                     fileText.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+      counted = start;
+    }
+    preparedLists[next.list].calls[next.call].line =
+        line > UINT32_MAX ? 0 : static_cast<std::uint32_t>(line);
+    push(next.list, next.call + 1);
+  }
 }
 
 const char* textCopyAt(std::uint64_t address) {

@@ -4,10 +4,12 @@
 // will be pushed. A frame then only walks this data.
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "exec/conversion.h"
 #include "natives/call_sections.h"
+#include "natives/catalogue.h"
 
 namespace corvantide {
 
@@ -24,16 +26,27 @@ struct PreparedArgument {
 
 struct PreparedCall {
   NativeHash hash = 0;
-  // No signature, or an argument count other than the parameter count: no host call at all.
+  // No signature, or an argument count other than the parameter count: no host call at all. Also
+  // set, with `faulted`, on a call whose native faulted: it is set aside until the next load.
   bool skipped = false;
   // An argument cannot be converted: the call is begun, the arguments before it pushed, and it is
   // never invoked; the rest of the list is dropped.
   bool stops = false;
   // Some argument is an "&" out-argument: the executor fills cells for this call.
   bool fillsCells = false;
+  // The processor faulted inside this call's native and the guard stopped it (set by the
+  // executor during a run, never by the preparation): skipped from then on, until the next load.
+  bool faulted = false;
   std::uint32_t firstArgument = 0;  // position of its first argument in PreparedList::arguments
   std::uint32_t pushCount = 0;      // arguments pushed: all, or those before the failing one
   ConversionError error;            // when `stops`: why argument `pushCount` fails
+  // The first argument that pushes a plain number for a pointer parameter
+  // (pushesNumberForPointer), the likely cause of a fault in the call; noArgument for none.
+  static constexpr std::uint8_t noArgument = 0xFF;
+  std::uint8_t numberForPointer = noArgument;
+  // The call's line in the file (from 1; 0: not numbered, or past 2^32 - 1), given by
+  // numberPreparedLines at the load, for what a fault of the call reports.
+  std::uint32_t line = 0;
 };
 
 struct PreparedList {
@@ -55,6 +68,17 @@ void clearPreparedLists() noexcept;
 // Empties the prepared lists and gives back their memory and the text copies'. Allocates nothing,
 // so it is safe where memory has run out.
 void releasePreparedLists() noexcept;
+
+// Whether `argument`, the one of parameter `index` of a call whose parameter kinds are `params`,
+// pushes a plain number where the parameter is a pointer: the native takes the number for an
+// address (a text's copy and an "&" cell are addresses the plugin made).
+bool pushesNumberForPointer(const ParamList& params, const PreparedArgument& argument,
+                            std::size_t index);
+
+// Gives every prepared call the number of its line in `fileText`, the text the call lists were
+// read from (their lineStart offsets). One pass over the text up to the last call's line, the
+// lists walked side by side (each is in file order); allocates nothing.
+void numberPreparedLines(std::string_view fileText);
 
 // The text copy that starts at a pushed address, or nullptr when no text copy of the prepared
 // lists starts there (a host that records what a native got reads texts through this, never

@@ -21,8 +21,49 @@ void scriptWait(std::uint32_t ms);
 void nativeInit(std::uint64_t hash);
 // Appends one 64-bit argument slot to the pending native call.
 void nativePush64(std::uint64_t value);
-// Runs the pending native call; returns its 64-bit result slot (valid until the next call).
+// Runs the pending native call under the guard. Returns its 64-bit result slot (valid until the
+// next call), or nullptr when the processor faulted inside the native and nothing inside it
+// handled the fault: the binding then told the plugin (nativeFaulted, at the moment of the fault)
+// and left the native, and the call is over. A result is never nullptr otherwise.
 std::uint64_t* nativeCall();
+
+// --- The guard around nativeCall ---
+
+// What the processor reported. Only these are stopped; every other exception (a C++ exception, a
+// breakpoint, a debugger's event, a fault outside the plugin's calls or on another thread or
+// fiber) goes on to the next handler untouched.
+enum class FaultKind : std::uint8_t {
+  accessViolation,        // `access` at `address`
+  inPageError,            // `access` at `address`: the page could not be brought in
+  illegalInstruction,     //
+  privilegedInstruction,  //
+  integerDivideByZero,    //
+  integerOverflow,        //
+  misalignedData,         //
+  stackOverflow,          // never stopped: told, then passed on to the next handler
+};
+enum class FaultAccess : std::uint8_t { none, read, write, execute };
+struct NativeFault {
+  FaultKind kind = FaultKind::accessViolation;
+  FaultAccess access = FaultAccess::none;
+  std::uint64_t address = 0;  // accessViolation and inPageError: the address accessed
+};
+
+// Defined by the plugin, not by a binding: the binding calls it at the moment the processor
+// faults inside nativeCall, on the script fiber, while the native's frames are still there (the
+// native's own frame handlers have declined the fault), and for a stack overflow before it passes
+// the fault on. It may neither allocate, take a lock, call a native nor throw: it writes the log
+// line with writeLogAt and returns.
+void nativeFaulted(const NativeFault& fault) noexcept;
+
+// The log a fault is written into as it happens, without allocating or locking: the plugin opens
+// it once a load has written it (openLogForFaults), writes lines at offsets it keeps itself
+// (writeLogAt, a positioned write: a count line is rewritten in place), and closes it before the
+// next load rewrites the file (closeLogForFaults). Only one such file is open at a time; opening
+// closes the one before. Each returns false when it cannot (nothing written, nothing kept open).
+bool openLogForFaults(const char* path);
+bool writeLogAt(std::uint64_t offset, const char* data, std::size_t size) noexcept;
+void closeLogForFaults() noexcept;
 
 // --- Platform services ---
 

@@ -52,6 +52,10 @@ template <Button button>
 // tests the busy bits.
 template <Button button>
 [[gnu::always_inline]] inline void handle() {
+  // After a fault in the plugin's own natives this frame calls none: the button keeps its work
+  // (its busy bit) for the next frame. Checked only for a button with work.
+  if (frameWorkEnded) [[unlikely]]
+    return;
   auto& record = buttonState(button);
   if (record.held) {
     if (record.holdMs - record.levelFromMs >= record.levelSpanMs) takeLevel<button>();

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "exec/guard.h"
 #include "host/fixed_natives.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
+#include "runtime/faults.h"
 
 namespace corvantide {
 
@@ -55,15 +57,20 @@ template <Button button>
 }
 
 // One poll, with the button's control id and record known when compiled: a frame polls four
-// times, and each is a few instructions around the host's call when the button is up.
+// times, and each is a few instructions around the host's call when the button is up. False when
+// the poll's native faulted (the record stays as the last poll left it).
 template <Button button>
-[[gnu::always_inline]] inline void pollControl() {
+[[gnu::always_inline]] inline bool pollControl() {
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
   host::nativePush64(static_cast<std::uint32_t>(padControlIds[static_cast<std::size_t>(button)]));
-  const auto* result = host::nativeCall();
+  const auto* result = guardedOwnCall(fixedIndex(isControlPressed));
+  if (result == nullptr) [[unlikely]] {
+    afterOwnFault(isControlPressed);
+    return false;
+  }
   auto& record = buttonState(button);
-  if (result != nullptr && static_cast<std::uint32_t>(*result) != 0) [[unlikely]] {
+  if (static_cast<std::uint32_t>(*result) != 0) [[unlikely]] {
     if (!record.held) [[unlikely]]
       startHold<button>();
     // Unsigned difference: a hold across the wrap of the tick count is measured right.
@@ -74,17 +81,17 @@ template <Button button>
     record.held = false;
     busyButtons |= bitOf(button);  // let go: work for handleButtons
   }
+  return true;
 }
 
 }  // namespace buttonPoll
 
-// Polls A, B, X and Y (in this order) into their records. Inline in the frame, as what it does
-// around the host's calls is a few instructions a button.
-inline void pollButtons() {
-  buttonPoll::pollControl<Button::A>();
-  buttonPoll::pollControl<Button::B>();
-  buttonPoll::pollControl<Button::X>();
-  buttonPoll::pollControl<Button::Y>();
+// Polls A, B, X and Y (in this order) into their records; false when a poll's native faulted,
+// which ends the frame's work (runtime/faults.h). Inline in the frame, as what it does around the
+// host's calls is a few instructions a button.
+inline bool pollButtons() {
+  return buttonPoll::pollControl<Button::A>() && buttonPoll::pollControl<Button::B>() &&
+         buttonPoll::pollControl<Button::X>() && buttonPoll::pollControl<Button::Y>();
 }
 // Level 0 to 10 for a hold: one more for each full second passed, every bound strict.
 inline std::int32_t levelForHold(std::uint32_t holdMs) {
@@ -93,6 +100,8 @@ inline std::int32_t levelForHold(std::uint32_t holdMs) {
   return static_cast<std::int32_t>((holdMs - 1) / 1000);  // 1001..2000 -> 1, ..., 9001..10000 -> 9
 }
 // Hold and release logic of one button: level, level message, and on release the once-list.
+// Once a fault in one of the plugin's own natives ended the frame's work (frameWorkEnded) it
+// does nothing and keeps its work for the next frame: a release's list then runs a frame later.
 void handleButton(Button button);
 // handleButton for each busy button, in the order B, Y, X, A.
 void handleBusyButtons();

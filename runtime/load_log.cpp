@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "host/host.h"
+#include "runtime/faults.h"
 #include "runtime/load_record.h"
 #include "runtime/quote.h"
 #include "runtime/words.h"
@@ -19,9 +20,6 @@ std::string_view configFolder() {
   const auto separator = path.find_last_of("/\\");
   return separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
 }
-
-// The configuration file's name as messages give it: "Corvantide.ini".
-std::string_view configName() { return std::string_view(configPath).substr(configFolder().size()); }
 
 const char* reasonWords(LoadReason reason) {
   switch (reason) {
@@ -42,6 +40,8 @@ std::string callCounts(bool setAside) {
 }
 
 }  // namespace
+
+std::string_view configName() { return std::string_view(configPath).substr(configFolder().size()); }
 
 std::string loadLogPath() { return std::string(configFolder()) + std::string(logName); }
 
@@ -100,7 +100,7 @@ std::string loadLogText() {
   for (const auto& item : r.items) {
     auto line = diagnosticLine(file, item.line, item.column, item.level, item.text, item.detail);
     if (item.more > 0) line += repeatsLine(file, item.line, item.column, item.more);
-    if (out.size() + line.size() + cut.size() > loadLogLimit) {
+    if (out.size() + line.size() + cut.size() > loadLogLimit - faultLogRoom) {
       out += cut;
       break;
     }
@@ -110,6 +110,7 @@ std::string loadLogText() {
 }
 
 void writeLoadLog() {
+  releaseLogForFaults();  // the log is written anew, or not at all
   try {
     const auto path = loadLogPath();
     if (path == configPath) return;  // never over the player's file
@@ -125,7 +126,8 @@ void writeLoadLog() {
       return;
     }
     const auto text = loadLogText();
-    host::writeWholeFile(path.c_str(), text.data(), text.size());
+    if (host::writeWholeFile(path.c_str(), text.data(), text.size()))
+      keepLogForFaults(path, text.size());
   } catch (...) {
     // No memory for the log: the game goes on without it.
   }

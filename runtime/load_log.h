@@ -3,6 +3,7 @@
 // load, for a player who sees nothing happen in the game.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace corvantide {
 
@@ -11,13 +12,16 @@ inline constexpr std::size_t loadLogLimit = 64 * 1024;
 
 // The log's path: "Corvantide.log" in the folder of the configuration file.
 std::string loadLogPath();
+// The configuration file's name as messages give it: "Corvantide.ini".
+std::string_view configName();
 
-// The log of the last load (loadRecord and the settings in force), at most loadLogLimit bytes.
+// The log of the last load (loadRecord and the settings in force), at most loadLogLimit bytes
+// less the room kept for the lines of faults (faultLogRoom, runtime/faults.h).
 std::string loadLogText();
 
-// Writes the log when settings.writeLog is on; when it is off, a log already there is replaced by
-// one line saying so (none is made). A log that cannot be written is skipped: nothing else
-// changes, and nothing is thrown.
+// Writes the log when settings.writeLog is on, and keeps it open for the lines of faults until
+// the next load; when it is off, a log already there is replaced by one line saying so (none is
+// made). A log that cannot be written is skipped: nothing else changes, and nothing is thrown.
 void writeLoadLog();
 
 // The subtitle that tells the player lines were set aside ("Corvantide: 2 lines of

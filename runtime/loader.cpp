@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
+#include "runtime/faults.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 
@@ -63,6 +64,7 @@ void readConfiguration() try {
   RecordingObserver observer(*text);
   readCallSections(*text, &observer);
   prepareCallLists();
+  numberPreparedLines(*text);  // for what a fault of a call reports
   // The record reads the positions of what it reports in the bytes the readers read.
   recordPreparedLists(*text);
   finishLoadRecord(*text);
@@ -76,6 +78,7 @@ void readConfiguration() try {
 void loadConfiguration(LoadReason reason) {
   beginLoadRecord(reason, host::tickCount());
   readConfiguration();
+  prepareFaultReports();
   writeLoadLog();
 }
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <initializer_list>
 
+#include "exec/guard.h"
 #include "host/fixed_natives.h"
 #include "host/host.h"
+#include "runtime/faults.h"
 
 namespace corvantide {
 
@@ -46,17 +48,28 @@ std::array<char, 256> noticeBuffer{};
 
 std::uint64_t addressOf(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
 
+// False when `native`, the pending call, faulted: what follows a fault in the plugin's own
+// natives is done, and the subtitle goes no further.
+bool callOwn(const FixedNative& native, std::size_t index) {
+  if (guardedOwnCall(index) != nullptr) [[likely]]
+    return true;
+  afterOwnFault(native);
+  return false;
+}
+
 void showSubtitle(const char* text, std::uint32_t ms = 1000) {
   host::nativeInit(beginTextCommandPrint.hash);
   host::nativePush64(addressOf(textFormat));
-  host::nativeCall();
+  if (!callOwn(beginTextCommandPrint, fixedIndex(beginTextCommandPrint))) return;
   host::nativeInit(addTextComponentSubstringPlayerName.hash);
   host::nativePush64(addressOf(text));
-  host::nativeCall();
+  if (!callOwn(addTextComponentSubstringPlayerName,
+               fixedIndex(addTextComponentSubstringPlayerName)))
+    return;
   host::nativeInit(endTextCommandPrint.hash);
   host::nativePush64(ms);
   host::nativePush64(1);
-  host::nativeCall();
+  callOwn(endTextCommandPrint, fixedIndex(endTextCommandPrint));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "runtime/buttons.h"
+#include "runtime/faults.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
 
@@ -20,6 +21,7 @@ void resetPluginState() {
   loadRecord = LoadRecord{};
   loadedStamp.reset();
   listRunCount = 0;
+  resetFaultReports();
 }
 
 }  // namespace corvantide

@@ -5,6 +5,7 @@
 
 #include "exec/executor.h"
 #include "natives/call_sections.h"
+#include "runtime/faults.h"
 
 namespace corvantide {
 
@@ -15,13 +16,16 @@ extern std::array<ListOutcome, callListCount> lastOutcomes;
 // The number of runs recorded so far; the next one gets this number plus one.
 extern std::uint64_t listRunCount;
 
-// Keeps `outcome` as the last of list `id` and numbers it after every run before it. Inline, as
+// Keeps `outcome` as the last of list `id` and numbers it after every run before it, and after a
+// run that a fault stopped does what follows a fault (runtime/faults.h). Inline, as
 // the frame loop keeps the loop list's outcome every frame (a call into another file measured a
 // few percent of a short list's frame).
 inline void recordOutcome(ListId id, const ListOutcome& outcome) {
   auto& last = lastOutcomes[listIndex(id)];
   last = outcome;
   last.run = ++listRunCount;
+  if (outcome.fault) [[unlikely]]
+    afterListFault(id, *outcome.fault);
 }
 
 // Gives every process-wide value of the plugin the state a freshly loaded plugin has: settings,

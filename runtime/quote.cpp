@@ -1,7 +1,7 @@
 #include "runtime/quote.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 namespace corvantide {
 
@@ -41,49 +41,67 @@ std::uint32_t codeOf2(std::string_view text, std::size_t at) {
          (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
 }
 
-void appendFormatted(std::string& out, const char* format, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  out += buffer;
+// `prefix` (a backslash and "u" or "x"), then `digits` capital hexadecimal digits of `value`.
+template <class Out>
+void appendCode(Out& out, const char* prefix, unsigned value, int digits) {
+  out.append(prefix);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back("0123456789ABCDEF"[(value >> shift) & 0xFu]);
 }
 
-std::string escapeText(std::string_view text, std::size_t limit, char quote) {
-  std::string out;
+template <class Out>
+void escapeText(Out& out, std::string_view text, std::size_t limit, char quote) {
   std::size_t at = 0;
   while (at < text.size()) {
     const auto length = utf8Length(text, at);
     const auto step = length == 0 ? 1 : length;
     if (at + step > limit) {
-      out += "...";
+      out.append("...");
       break;
     }
     const auto byte = static_cast<unsigned char>(text[at]);
     if (length == 2 && codeOf2(text, at) < 0xA0) {
-      appendFormatted(out, "\\u%04X", codeOf2(text, at));  // a C1 control
+      appendCode(out, "\\u", codeOf2(text, at), 4);  // a C1 control
     } else if (length > 0) {
       out.append(text.substr(at, length));
     } else if (quote != 0 && byte == static_cast<unsigned char>(quote)) {
-      out += '\\';
-      out += static_cast<char>(byte);
+      out.push_back('\\');
+      out.push_back(static_cast<char>(byte));
     } else if (byte == '\n') {
-      out += "\\n";
+      out.append("\\n");
     } else if (byte == '\r') {
-      out += "\\r";
+      out.append("\\r");
     } else if (byte == '\t') {
-      out += "\\t";
+      out.append("\\t");
     } else if (byte < 0x20 || byte >= 0x7F) {
-      appendFormatted(out, "\\x%02X", byte);
+      appendCode(out, "\\x", byte, 2);
     } else {
-      out += static_cast<char>(byte);
+      out.push_back(static_cast<char>(byte));
     }
     at += step;
   }
+}
+
+std::string escapeText(std::string_view text, std::size_t limit, char quote) {
+  std::string out;
+  escapeText(out, text, limit, quote);
   return out;
 }
 
 }  // namespace
 
 std::string escaped(std::string_view text, std::size_t limit) { return escapeText(text, limit, 0); }
+
+void FixedText::append(std::string_view text) {
+  const auto fits = std::min(text.size(), room_ - size_);
+  std::copy_n(text.data(), fits, data_ + size_);
+  size_ += fits;
+  cut_ = cut_ || fits < text.size();
+}
+
+void appendEscaped(FixedText& out, std::string_view text, std::size_t limit) {
+  escapeText(out, text, limit, 0);
+}
 
 std::string quoted(std::string_view text, std::size_t limit) {
   std::string out(1, '\'');
@@ -104,7 +122,7 @@ std::string jsonQuoted(std::string_view text) {
       continue;
     }
     if (length == 2) {  // a C1 control: one character
-      appendFormatted(out, "\\u%04X", codeOf2(text, at));
+      appendCode(out, "\\u", codeOf2(text, at), 4);
       at += 2;
       continue;
     }
@@ -112,7 +130,7 @@ std::string jsonQuoted(std::string_view text) {
       out += '\\';
       out += static_cast<char>(byte);
     } else if (byte < 0x20 || byte >= 0x7F) {
-      appendFormatted(out, "\\u%04X", byte);
+      appendCode(out, "\\u", byte, 4);
     } else {
       out += static_cast<char>(byte);
     }

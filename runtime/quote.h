@@ -21,6 +21,31 @@ std::string escaped(std::string_view text, std::size_t limit = quoteLimit);
 // escaped() between single quotes, with ' written as \'.
 std::string quoted(std::string_view text, std::size_t limit = quoteLimit);
 
+// A text of a fixed room, filled in place: where a message is made that may not allocate (a
+// fault's line in the log and its subtitle). What does not fit is cut, and cut() says so.
+class FixedText {
+ public:
+  FixedText(char* data, std::size_t room) : data_(data), room_(room) {}
+  void append(std::string_view text);
+  void push_back(char c) { append(std::string_view(&c, 1)); }
+  void clear() {
+    size_ = 0;
+    cut_ = false;
+  }
+  std::string_view view() const { return {data_, size_}; }
+  std::size_t size() const { return size_; }
+  bool cut() const { return cut_; }
+
+ private:
+  char* data_;
+  std::size_t room_;
+  std::size_t size_ = 0;
+  bool cut_ = false;
+};
+
+// escaped() appended to `out`, allocating nothing.
+void appendEscaped(FixedText& out, std::string_view text, std::size_t limit = quoteLimit);
+
 // A JSON string (with its double quotes) that is valid JSON and valid UTF-8 for any input: each
 // byte of invalid UTF-8 becomes the character of the same number (\u00XX). Never cut.
 std::string jsonQuoted(std::string_view text);

@@ -4,6 +4,7 @@
 #include "exec/executor.h"
 #include "host/host.h"
 #include "runtime/buttons.h"
+#include "runtime/faults.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
@@ -81,7 +82,9 @@ ScriptState startScript() {
 
 void runFrame(ScriptState& state) {
   host::scriptWait(0);
-  pollButtons();
+  frameWorkEnded = false;  // a fault in the plugin's own natives ends the work of its frame only
+  if (!pollButtons()) [[unlikely]]
+    return;
 
   if (!state.enabled) {
     const bool down = activateKeyDown();
@@ -116,8 +119,9 @@ void runFrame(ScriptState& state) {
   }
   handleButtons();
   state.keyWasDown = firstRead;
-  // A held A pauses the loop list (and the second key read); B, Y and X do not.
-  if (buttonState(Button::A).held) return;
+  // A held A pauses the loop list (and the second key read); B, Y and X do not. A fault in the
+  // plugin's own natives (a message, a list's player context) ends the frame's work.
+  if (buttonState(Button::A).held || frameWorkEnded) return;
   const bool secondRead = activateKeyDown();
   if (!firstRead && secondRead) {
     showModDisabled();

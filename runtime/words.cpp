@@ -212,23 +212,8 @@ std::string withThousands(std::size_t count) {
 
 std::string diagnosticLine(std::string_view fileName, std::size_t line, std::size_t column,
                            Level level, std::string_view words, std::string_view detail) {
-  auto out = escaped(fileName);
-  if (line > 0) {
-    out += ':';
-    out += std::to_string(line);
-    out += ':';
-    out += std::to_string(column);
-  }
-  out += ": ";
-  out += levelName(level);
-  out += ": ";
-  out += words;
-  out += "\n";
-  if (!detail.empty()) {
-    out += "    ";
-    out += detail;
-    out += "\n";
-  }
+  std::string out;
+  writeDiagnostic(out, escaped(fileName), line, column, level, words, detail);
   return out;
 }
 

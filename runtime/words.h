@@ -9,6 +9,7 @@
 // The call-line words (words_calls.cpp) read the catalogue as it stands now: `names` and
 // `signatures`.
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,10 @@
 
 #include "config/settings.h"
 #include "exec/conversion.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
+#include "natives/catalogue.h"
+#include "runtime/quote.h"
 
 namespace corvantide {
 
@@ -154,7 +158,72 @@ std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const Cal
 // of a call written as an argument (whose own message tells).
 std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const CallLine& line);
 
+// A plain number given to a pointer parameter (the native takes it for an address): argument
+// `what` ("argument 2 '5' of GET_PED_NEARBY_VEHICLES"), of the parameter `param` (its declaration
+// in quotes, or "its parameter"), written `arg` and pushed as `slot`. In the game the native
+// usually faults on it; the plugin then stops the fault and sets the line aside.
+Wording noAddressMessage(std::string_view what, std::string_view param, std::string_view arg,
+                         std::uint64_t slot, Pointee pointee);
+// The same finding as the likely cause a fault's line in the log gives: "argument 2 '5' is no
+// address; write &5" (argument `index` from 0).
+std::string noAddressCause(std::size_t index, std::string_view arg, Pointee pointee);
+
+// --- Faults inside natives (words_faults.cpp) ---
+// Made in place (FixedText), as a fault's line is written at the fault, where nothing may be
+// allocated.
+
+// What the processor reported: "writing at address 0x5", "an integer division by zero".
+void writeFaultWhat(FixedText& out, const host::NativeFault& fault);
+// The first line's words of a fault in the native `name` (escaped): of a line of a list
+// (`listLine`), which the plugin sets aside until the next load, or one of the plugin's own
+// calls, after which it ends the frame's work. A stack overflow is told as not stopped.
+void writeFaultWords(FixedText& out, std::string_view name, const host::NativeFault& fault,
+                     bool listLine);
+// What the plugin does after a fault in a list's line: "the plugin stopped this call and sets
+// the line aside until the file is loaded again".
+inline constexpr std::string_view faultSetAsideWords =
+    "the plugin stopped this call and sets the line aside until the file is loaded again";
+// The subtitle: "Corvantide stopped a fault in NAME (Corvantide.ini line 44); Corvantide.log says
+// more". `line` 0: one of the plugin's own calls. `logged`: the log has the fault's line.
+void writeFaultSubtitle(FixedText& out, std::string_view name, std::string_view fileName,
+                        std::size_t line, bool logged);
+// The words of the log's last line once more faults came than it shows: "and 3 more faults
+// after these (not shown)".
+void writeFaultsNotShown(FixedText& out, std::size_t count);
+
 // --- Report lines ---
+
+// A whole number in decimal digits, appended (no allocation).
+template <class Out>
+void appendNumber(Out& out, std::uint64_t value) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// The form of diagnosticLine below, appended to `out` (a std::string, or a FixedText where
+// nothing may be allocated), the file name escaped already.
+template <class Out>
+void writeDiagnostic(Out& out, std::string_view escapedFile, std::size_t line, std::size_t column,
+                     Level level, std::string_view words, std::string_view detail = {}) {
+  out.append(escapedFile);
+  if (line > 0) {
+    out.push_back(':');
+    appendNumber(out, line);
+    out.push_back(':');
+    appendNumber(out, column);
+  }
+  out.append(": ");
+  out.append(std::string_view(levelName(level)));
+  out.append(": ");
+  out.append(words);
+  out.push_back('\n');
+  if (!detail.empty()) {
+    out.append("    ");
+    out.append(detail);
+    out.push_back('\n');
+  }
+}
 
 // One message as lines of a report, in the form compilers use:
 // "FILE:LINE:COLUMN: error: words" ("FILE: error: words" for line 0, the file as a whole), and

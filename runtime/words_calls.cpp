@@ -412,6 +412,29 @@ OutFormWords outFormWords(std::string_view arg, Pointee pointee) {
   return {"write &", "& gives the native the address of a zeroed place"};
 }
 
+namespace {
+// The finding shared by the checker's warning and a fault's likely cause.
+constexpr std::string_view noAddress = " is no address";
+}  // namespace
+
+Wording noAddressMessage(std::string_view what, std::string_view param, std::string_view arg,
+                         std::uint64_t slot, Pointee pointee) {
+  const auto form = outFormWords(arg, pointee);
+  return {Level::warning, arg,
+          std::string(what) + std::string(noAddress) + ": the native faults on " +
+              std::to_string(slot) + ", and the plugin stops the fault and sets the line aside; " +
+              form.fix,
+          std::string(param) +
+              " is a pointer: the native reads or writes memory at the number it gets; the line "
+              "stays set aside until the file is loaded again; " +
+              form.gives};
+}
+
+std::string noAddressCause(std::size_t index, std::string_view arg, Pointee pointee) {
+  return "argument " + std::to_string(index + 1) + " " + inQuotes(arg) + std::string(noAddress) +
+         "; " + outFormWords(arg, pointee).fix;
+}
+
 // --- Remarks and what follows a call ---
 
 std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const CallLine& line) {

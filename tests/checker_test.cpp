@@ -192,9 +192,10 @@ const Case cases[] = {
     {"PointerParameterGivenANumber",
      "[HASH_LOOP]\nGET_GROUND_Z_FOR_3D_COORD(0, 0, 0, 0, false, false)\n"
      "GET_GROUND_Z_FOR_3D_COORD(0, 0, 0, ped, false, false)\nSET_TEXT_FOR(hello, 1)\n",
-     {"2:36: warning: argument 4 \"0\" of GET_GROUND_Z_FOR_3D_COORD is no address: the plugin "
-      "passes 0, which usually crashes the game; write &\n    \"float* groundZ\" is a pointer: "
-      "the native reads or writes memory at the number it gets; & gives the native the address "
+     {"2:36: warning: argument 4 \"0\" of GET_GROUND_Z_FOR_3D_COORD is no address: the native "
+      "faults on 0, and the plugin stops the fault and sets the line aside; write &\n    "
+      "\"float* groundZ\" is a pointer: the native reads or writes memory at the number it gets; "
+      "the line stays set aside until the file is loaded again; & gives the native the address "
       "of a zeroed place$",
       "3:36: error: argument 4 \"ped\" of GET_GROUND_Z_FOR_3D_COORD is no address for a pointer: "
       "[HASH_LOOP] stops here; write &\n    \"float* groundZ\" is a pointer: it takes & (a zeroed "
@@ -215,17 +216,20 @@ const Case cases[] = {
       "3:16: error: [HASH_LOOP] stops here; write &PLAYER\n    \"Vehicle* vehicle\" is a "
       "pointer: it takes & (a zeroed place) or & and a value; &PLAYER gives the native the "
       "address of a place holding your player;",
-      "4:16: warning: argument 1 \"512\" of DELETE_VEHICLE is no address: the plugin passes 512, "
-      "which usually crashes the game; write &512\n    \"Vehicle* vehicle\" is a pointer: the "
-      "native reads or writes memory at the number it gets; &512 gives the native the address "
-      "of a place holding 512$",
-      "5:9: warning: argument 1 \"0\" of GET_POS is no address: the plugin passes 0, which "
-      "usually crashes the game; write &\n    \"Vector3* position\" is a pointer",
-      "5:12: warning: argument 2 \"1\" of GET_POS is no address: the plugin passes 1, which "
-      "usually crashes the game; write &\n    \"BOOL* found\" is a pointer",
-      "6:29: warning: argument 2 \"0\" of GET_CURRENT_PED_WEAPON is no address: the plugin "
-      "passes 0, which usually crashes the game; write &\n    \"Hash* weaponHash\" is a "
-      "pointer"}},
+      "4:16: warning: argument 1 \"512\" of DELETE_VEHICLE is no address: the native faults on "
+      "512, and the plugin stops the fault and sets the line aside; write &512\n    \"Vehicle* "
+      "vehicle\" is a pointer: the native reads or writes memory at the number it gets; the line "
+      "stays set aside until the file is loaded again; &512 gives the native the address of a "
+      "place holding 512$",
+      "5:9: warning: argument 1 \"0\" of GET_POS is no address: the native faults on 0, and "
+      "the plugin stops the fault and sets the line aside; write &\n    \"Vector3* position\" is a "
+      "pointer",
+      "5:12: warning: argument 2 \"1\" of GET_POS is no address: the native faults on 1, and "
+      "the plugin stops the fault and sets the line aside; write &\n    \"BOOL* found\" is a "
+      "pointer",
+      "6:29: warning: argument 2 \"0\" of GET_CURRENT_PED_WEAPON is no address: the native "
+      "faults on 0, and the plugin stops the fault and sets the line aside; write &\n    "
+      "\"Hash* weaponHash\" is a pointer"}},
 
     // --- Out-arguments: "&" forms, read as the plugin reads them ---
     {"OutFormsThatFitTheirPointerAreSilent",

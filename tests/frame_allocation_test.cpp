@@ -14,11 +14,13 @@
 #include <string>
 
 #include "exec/executor.h"
+#include "exec/prepared.h"
 #include "host/fixed_natives.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "platform/sim/host_files.h"
+#include "runtime/faults.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
@@ -30,8 +32,9 @@ namespace corvantide {
 
 namespace {
 struct NativeCounts {
-  std::size_t inits = 0, pushes = 0, calls = 0, stamps = 0;
+  std::size_t inits = 0, pushes = 0, calls = 0, stamps = 0, faults = 0, logWrites = 0;
 };
+std::uint64_t faultingHash = 0;  // the native that faults (0: none)
 NativeCounts counts;
 std::uint64_t resultSlot = 0;
 std::uint64_t pendingHash = 0, lastPush = 0;
@@ -58,6 +61,11 @@ void nativePush64(std::uint64_t value) {
 }
 std::uint64_t* nativeCall() {
   ++counts.calls;
+  if (pendingHash == faultingHash) {  // stopped as the Windows binding stops a fault
+    ++counts.faults;
+    nativeFaulted(NativeFault{FaultKind::accessViolation, FaultAccess::write, 5});
+    return nullptr;
+  }
   resultSlot = pendingHash == isControlPressed.hash && padAnswer() ? 1 : 0;
   return &resultSlot;
 }
@@ -77,6 +85,13 @@ std::optional<FileStamp> fileStamp(const char* path) {
   ++counts.stamps;
   return hostfiles::fileStamp(path);
 }
+// The log kept for faults: each write counted, nothing kept.
+bool openLogForFaults(const char*) { return true; }
+bool writeLogAt(std::uint64_t, const char*, std::size_t) noexcept {
+  ++counts.logWrites;
+  return true;
+}
+void closeLogForFaults() noexcept {}
 }  // namespace host
 
 namespace {
@@ -200,6 +215,46 @@ TEST_F(FrameAllocations, AListThatFailsToConvertAllocatesNothing) {
   ASSERT_TRUE(runLoopList().failure.has_value());
   EXPECT_EQ(allocationsOver(1000), 0u);
   EXPECT_EQ(counts.calls, 1000u * 3);  // the context queries of the failing call only
+}
+
+// A list with a line that faults: the frame of the fault (the log's line written through the
+// handle kept since the load, the subtitle, the rest of the list dropped, the line set aside)
+// and the frames after it allocate nothing; so does a frame whose own native faults.
+TEST_F(FrameAllocations, FramesWithAFaultAllocateNothing) {
+  loopList.clear();
+  readCallSections(
+      "[HASH_LOOP]\n"
+      "CLEAR_PED_TASKS(ped)\n"
+      "GET_PED_NEARBY_VEHICLES(ped, 5)\n"
+      "INVALIDATE_IDLE_CAM()\n");
+  prepareCallLists();
+  prepareFaultReports();  // what a load makes ready: the likely causes
+  keepLogForFaults(loadLogPath(), 0);
+  ASSERT_EQ(loopList.size(), 3u);
+  ScriptState state;
+  state.enabled = true;
+  runFrame(state);                    // sizes what it reuses (nothing faults yet)
+  faultingHash = 0xCFF869CBFA210D82;  // GET_PED_NEARBY_VEHICLES
+  counts = {};
+  auto before = test::allocationCount();
+  for (int frame = 0; frame < 100; ++frame) runFrame(state);
+  EXPECT_EQ(test::allocationCount() - before, 0u);
+  EXPECT_EQ(counts.faults, 1u);     // once: the line is set aside after it
+  EXPECT_EQ(counts.logWrites, 1u);  // its line in the log
+  EXPECT_TRUE(preparedList(loopListId).calls[1].faulted);
+  // The frame of the fault: the polls, the list up to the fault, the subtitle's three natives;
+  // then 99 frames of the polls and the two other calls.
+  EXPECT_EQ(counts.calls, 4u + 2 * 4 + 3 + 99u * (4 + 2 * 4));
+
+  // The plugin's own native: the context fetch faults every frame; each ends the frame's work.
+  faultingHash = playerId.hash;
+  counts = {};
+  before = test::allocationCount();
+  for (int frame = 0; frame < 100; ++frame) runFrame(state);
+  EXPECT_EQ(test::allocationCount() - before, 0u);
+  EXPECT_EQ(counts.faults, 100u);
+  EXPECT_EQ(counts.logWrites, 100u);  // nine more lines, then the count line rewritten
+  faultingHash = 0;
 }
 
 // reloadonsave: the whole frame (runFrame), switched on, 60 frames a second. The frames that ask

@@ -378,16 +378,21 @@ TEST(SimTool, ShowsWhatMattersToAPlayer) {
         "> switch off\n  the on/off key of Corvantide.ini: F9, pressed for one frame\n",
         "subtitle 'Mod Disabled'"},
        {"Mod Enabled", "Level 1"}},
-      {"a number given to a pointer parameter is marked as a likely crash",
+      {"a number given to a pointer parameter faults, and the plugin stops it and sets the line "
+       "aside",
        "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
        "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, 0, false, false)\nGET_TWO(7, &yes)\n",
-       "frames 2\n",
-       {"  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, 0, 0, 0)\n"
-        "    ! likely crash: argument 4 is the number 0 where the native wants a place; write & "
-        "there\n",
+       "frames 3\n",
+       {"frame 2 (32 ms)\n  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, 0, 0, 0)\n"
+        "    ! GET_GROUND_Z_FOR_3D_COORD faulted inside the game (writing at address 0x0): the "
+        "plugin stopped this call and sets the line aside until the file is loaded again; the "
+        "rest of this list is dropped this run\n"
+        "  subtitle 'Corvantide stopped a fault in GET_GROUND_Z_FOR_3D_COORD (Corvantide.ini "
+        "line 4); Corvantide.log says more'\n"
+        // the next run skips the line set aside, and goes on to the next call
+        "frame 3 (48 ms)\n"
         "  GET_TWO(7, ...) begun, not called: argument 2 '&yes' cannot be read"},
-       // a call never made cannot crash
-       {"argument 1 is the number"}},
+       {"likely crash"}},
       {"& gives the native a place, and its bytes are left out",
        "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
        "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, &, false, false)\n",

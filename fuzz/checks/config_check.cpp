@@ -143,7 +143,9 @@ class TraceWalk {
  public:
   explicit TraceWalk(const std::vector<sim::HostOp>& ops) : ops_(ops) {}
 
-  std::optional<std::string> check(const CallList& list, const std::optional<CallFailure>& result) {
+  std::optional<std::string> check(const CallList& list, const ListOutcome& outcome) {
+    const auto& result = outcome.failure;
+    bool faulted = false;
     for (const auto& op : ops_)
       if (op.kind != sim::OpKind::nativeInit && op.kind != sim::OpKind::nativePush64 &&
           op.kind != sim::OpKind::nativeCall)
@@ -213,13 +215,24 @@ class TraceWalk {
           return fail("call " + std::to_string(index) + ": argument " + std::to_string(arg) +
                       " pushed wrong");
       }
-      if (!stopped && !expect(sim::OpKind::nativeCall, call.hash))
-        return fail("call " + std::to_string(index) + ": not invoked");
+      if (!stopped) {
+        const auto* op = next(sim::OpKind::nativeCall);
+        if (op == nullptr || op->value != call.hash)
+          return fail("call " + std::to_string(index) + ": not invoked");
+        // The host's native faulted: the run must stop right there, reporting it.
+        if (op->faulted) {
+          if (!outcome.fault || outcome.fault->inFetch || outcome.fault->callIndex != index)
+            return fail("call " + std::to_string(index) + ": a fault did not stop the run there");
+          faulted = stopped = true;
+          continue;
+        }
+      }
       for (const auto& [op, held] : cellsHeld)
         if (!stopped && op->cell != held)
           return fail("call " + std::to_string(index) + ": a cell held something else");
     }
     if (result && !stopped) return fail("the run reported a failure that did not happen");
+    if (outcome.fault && !faulted) return fail("the run reported a fault that did not happen");
     if (position_ != ops_.size()) return fail("operations after the end of the run");
     return std::nullopt;
   }
@@ -319,8 +332,8 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
 template <class Run>
 std::optional<std::string> runAndCheck(const CallList& list, Run run, const std::string& name) {
   sim::clearTrace();
-  const auto result = run().failure;
-  auto problem = TraceWalk(sim::trace()).check(list, result);
+  const auto outcome = run();
+  auto problem = TraceWalk(sim::trace()).check(list, outcome);
   if (problem) return name + ": " + *problem;
   return std::nullopt;
 }

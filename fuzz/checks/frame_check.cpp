@@ -73,6 +73,8 @@ void writeFixture(std::size_t index) {
 
 bool validSubtitle(const std::string& text) {
   if (text == "Mod Enabled" || text == "Mod Disabled") return true;
+  // A native of a list that faulted (a number given to a pointer parameter, in the simulated host).
+  if (text.starts_with("Corvantide stopped a fault in ")) return true;
   static const std::set<std::string> levels = [] {
     std::set<std::string> all;
     for (const char button : {'B', 'Y', 'X', 'A'})

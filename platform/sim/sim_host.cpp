@@ -1,6 +1,8 @@
 #include "platform/sim/sim_host.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -117,6 +119,10 @@ const char* textMadeByThePlugin(std::uint64_t address) {
   return messageTextAt(address);
 }
 
+// Corvantide.log, kept open by the plugin for the lines of faults (openLogForFaults). Plain C
+// files: the simulator runs on POSIX and on Windows, and its log path is always ASCII.
+std::FILE* faultLog = nullptr;
+
 std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
   auto& c = state().controls;
   switch (hash) {
@@ -135,8 +141,26 @@ std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
 
 }  // namespace
 
+std::optional<host::NativeFault> modelledFault(std::uint64_t hash,
+                                               const std::vector<std::uint64_t>& slots) {
+  // The plugin's own natives get what they take, whatever a catalogue line says of them.
+  const auto signature = signatures.find(hash);
+  if (signature == signatures.end() || !fixedNativeName(hash).empty()) return std::nullopt;
+  const auto params = paramsOf(signature->second);
+  for (std::size_t k = 0; k < slots.size() && k < params.params.size(); ++k) {
+    const auto pointee = pointeeOf(params, k);
+    if (pointee == Pointee::none || params.params[k] == ParamType::CHAR) continue;
+    if (outCellRoomAt(slots[k]) > 0 || textMadeByThePlugin(slots[k]) != nullptr) continue;
+    return host::NativeFault{
+        host::FaultKind::accessViolation,
+        pointee == Pointee::text ? host::FaultAccess::read : host::FaultAccess::write, slots[k]};
+  }
+  return std::nullopt;
+}
+
 void resetHost() {
   unregisterScript();
+  host::closeLogForFaults();
   state() = Host{};
 }
 HostControls& controls() { return state().controls; }
@@ -258,6 +282,19 @@ std::uint64_t* nativeCall() {
     if (const auto* cell = outCellAt(op.value))
       op.cell.assign(reinterpret_cast<const char*>(cell->bytes), sizeof cell->bytes);
   }
+  std::optional<NativeFault> fault;
+  if (const auto& faults = host.controls.nativeFault)
+    fault = faults(host.pendingHash, host.pendingArgs);
+  if (!fault) fault = sim::modelledFault(host.pendingHash, host.pendingArgs);
+  if (fault) {
+    // As the Windows binding does: the plugin is told while the native is still running, then
+    // the call is left with no result.
+    nativeFaulted(*fault);
+    auto& op = sim::record(OpKind::nativeCall, host.pendingHash, 0);
+    op.faulted = true;
+    op.fault = *fault;
+    return nullptr;
+  }
   if (const auto& work = host.controls.nativeWork) work(host.pendingHash, host.pendingArgs);
   const auto result = sim::answer(host.pendingHash, host.pendingArgs);
   sim::record(OpKind::nativeCall, host.pendingHash, result);
@@ -318,6 +355,25 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   op.hasText = true;
   op.text = path;
   return written;
+}
+
+bool openLogForFaults(const char* path) {
+  closeLogForFaults();
+  sim::faultLog = std::fopen(path, "r+b");
+  return sim::faultLog != nullptr;
+}
+
+bool writeLogAt(std::uint64_t offset, const char* data, std::size_t size) noexcept {
+  auto* file = sim::faultLog;
+  if (file == nullptr || offset > static_cast<std::uint64_t>(LONG_MAX)) return false;
+  // Flushed at once: the line is in the file before the call returns, as the game's would be.
+  return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
+         std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
+}
+
+void closeLogForFaults() noexcept {
+  if (sim::faultLog != nullptr) std::fclose(sim::faultLog);
+  sim::faultLog = nullptr;
 }
 
 std::optional<FileStamp> fileStamp(const char* path) {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/host.h"
 
 namespace corvantide::sim {
 
@@ -35,6 +38,9 @@ struct HostOp {
   // nativePush64 of the address of an out-argument cell: the cell's bytes as the native saw them
   // when nativeCall ran (empty otherwise, and for a call never invoked).
   std::string cell;
+  // nativeCall: the native faulted, as `fault` says, and the guard stopped it (result 0).
+  bool faulted = false;
+  host::NativeFault fault;
 };
 
 // Everything the driver controls. Reset gives a fresh host: time 0, nothing pressed.
@@ -55,7 +61,21 @@ struct HostControls {
   // What a native does when it runs, with the slots pushed for it: a test's native that writes
   // through its pointer arguments. Called at nativeCall, after the cells were recorded.
   std::function<void(std::uint64_t hash, const std::vector<std::uint64_t>& slots)> nativeWork;
+  // A test's native that faults: asked at nativeCall, before nativeWork; a fault it gives is
+  // stopped as the Windows binding stops one (host::nativeFaulted, then a null result).
+  std::function<std::optional<host::NativeFault>(std::uint64_t hash,
+                                                 const std::vector<std::uint64_t>& slots)>
+      nativeFault;
 };
+
+// The fault the simulated host models for a native `hash` given `slots`: the game's native would
+// write through (or, for a char* parameter, read text at) each pointer parameter the catalogue
+// declares, so a slot there that is no address of the plugin's own (an "&" cell, a text copy, a
+// subtitle's text) faults, as a number below 64 KB given to a pointer does in the game. Nothing
+// for a native the catalogue does not describe, nor for the plugin's own fixed natives (they get
+// what they take, whatever a catalogue line says of them). Reads no memory at a slot.
+std::optional<host::NativeFault> modelledFault(std::uint64_t hash,
+                                               const std::vector<std::uint64_t>& slots);
 
 // Resets the clock, the trace and all controls.
 void resetHost();

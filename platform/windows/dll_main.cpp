@@ -1,4 +1,5 @@
 // The DLL entry point: registers the script with the loader on load, unregisters it on unload.
+#include "host/host.h"
 #include "platform/windows/script_hook.h"
 #include "runtime/script.h"
 
@@ -22,6 +23,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved
       if (registered && corvantide::win::scriptHookStillLoaded())
         scriptHook.scriptUnregister(module);
       registered = false;
+      corvantide::host::closeLogForFaults();
       break;
     default: break;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/host.h"
+#include "platform/windows/native_guard.h"
 
 namespace corvantide::win {
 
@@ -49,6 +50,6 @@ namespace corvantide::host {
 void scriptWait(std::uint32_t ms) { win::scriptHook.scriptWait(ms); }
 void nativeInit(std::uint64_t hash) { win::scriptHook.nativeInit(hash); }
 void nativePush64(std::uint64_t value) { win::scriptHook.nativePush64(value); }
-std::uint64_t* nativeCall() { return win::scriptHook.nativeCall(); }
+std::uint64_t* nativeCall() { return win::guardedCall(win::scriptHook.nativeCall); }
 
 }  // namespace corvantide::host

@@ -42,4 +42,34 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
 
 std::optional<FileStamp> fileStamp(const char* path) { return win32::fileStamp(path); }
 
+namespace {
+// Corvantide.log, kept open between loads for the lines of faults. Shared for reading, writing
+// and deleting, so that the player can open, copy or delete it while the game runs.
+HANDLE faultLog = INVALID_HANDLE_VALUE;
+}  // namespace
+
+bool openLogForFaults(const char* path) {
+  closeLogForFaults();
+  faultLog =
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return faultLog != INVALID_HANDLE_VALUE;
+}
+
+bool writeLogAt(std::uint64_t offset, const char* data, std::size_t size) noexcept {
+  if (faultLog == INVALID_HANDLE_VALUE || size > 0xFFFFFFFFu) return false;
+  // A positioned write on a handle opened for plain (synchronous) writes: one system call, no
+  // lock of the plugin's or the C library's, no allocation.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  return WriteFile(faultLog, data, static_cast<DWORD>(size), &done, &at) != 0 && done == size;
+}
+
+void closeLogForFaults() noexcept {
+  if (faultLog != INVALID_HANDLE_VALUE) CloseHandle(faultLog);
+  faultLog = INVALID_HANDLE_VALUE;
+}
+
 }  // namespace corvantide::host

@@ -90,7 +90,7 @@ if(lines LESS 20)
 endif()
 file(READ "${WORK_DIR}/unpacked/README.txt" readme)
 foreach(needed "INSTALL" "ScriptHookV.dll" "FIRST START" "CONTROLS" "modactivatekey=F5"
-               "[HASH_LOOP]" "[HASH_ONCE_B3]" "WHEN NOTHING HAPPENS" "corvantide-check" "corvantide-sim")
+               "[HASH_LOOP]" "[HASH_ONCE_B3]" "WHEN NOTHING HAPPENS" "WHEN A NATIVE FAULTS" "corvantide-check" "corvantide-sim")
   string(FIND "${readme}" "${needed}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "README.txt lacks \"${needed}\"")

@@ -8,9 +8,10 @@
 // With --overrun a native writes on past its last cell, eight bytes at a time, as a native given
 // a wrong size would. The page after the cells is read-only, so the first write past the last
 // cell must fail at once with an access violation at the page's first byte, before anything of
-// the plugin's is touched. In the game that ends the process (as any native writing to a bad
-// address does); here a vectored exception handler sees the fault, checks where it happened,
-// reports and ends the process with the checks' verdict.
+// the plugin's is touched. In the game the plugin's guard then stops the fault as it stops any
+// native writing to a bad address (wine_faults.cpp tests that); here a vectored exception handler,
+// which sees a fault before any frame handler, checks where it happened, reports and ends the
+// process with the checks' verdict.
 //
 // Usage: corvantide-wine-cells LOADER_DLL PLUGIN_ASI [--overrun] [--verbose]
 // Runs in the current folder, which it uses as the game's working folder.

@@ -585,8 +585,12 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
                   "the reload rewrites the log: the new load, nothing set aside");
   }
 
-  // A folder named Corvantide.log: the log cannot be written, and nothing else changes.
-  DeleteFileA(logName);
+  // A folder named Corvantide.log: the log cannot be written, and nothing else changes. The
+  // plugin keeps the log open between loads for the lines of faults, shared for reading, writing
+  // and deleting: the player may move it away (or delete it, which frees the name once the plugin
+  // lets go of it, at its next load, where Windows does not free it at once).
+  checks.expect(MoveFileExA(logName, "Corvantide.log.old", MOVEFILE_REPLACE_EXISTING) != 0,
+                "the log kept open can be moved away");
   checks.expect(CreateDirectoryA(logName, nullptr) != 0, "a folder takes the log's name");
   const char* withoutKey =
       "[Settings]\r\nmodactivatekey=K\r\n\r\n[HASH_LOOP]\r\nINVALIDATE_IDLE_CAM()\r\n\r\n"
@@ -606,6 +610,7 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
                 "the folder is left as it was");
   checks.expect(readBytes(configName) == withoutKey, "Corvantide.ini keeps its bytes");
   RemoveDirectoryA(logName);
+  DeleteFileA("Corvantide.log.old");
 
   // That file has no reloadonsave: a later edit waits for the next switch-on.
   writeConfiguration(

@@ -185,13 +185,8 @@ void checkPushed(CheckedCall& call, const Argument& arg, std::uint64_t slot) {
     default: break;
   }
   if (arg.pointee != Pointee::none) {
-    const auto form = outFormWords(text, arg.pointee);
-    call.add(
-        Severity::warning, text,
-        {arg.what + " is no address: the plugin passes " + std::to_string(slot) +
-             ", which usually crashes the game; " + form.fix,
-         arg.param + " is a pointer: the native reads or writes memory at the number it gets; " +
-             form.gives});
+    auto words = noAddressMessage(arg.what, arg.param, text, slot, arg.pointee);
+    call.add(Severity::warning, text, {std::move(words.text), std::move(words.detail)});
     return;
   }
   if (arg.outForm && arg.type == ParamType::HASH)

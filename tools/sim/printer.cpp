@@ -13,6 +13,7 @@
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/plugin_state.h"
+#include "runtime/quote.h"
 #include "runtime/words.h"
 #include "tools/common/paths.h"
 #include "tools/common/quote.h"
@@ -164,6 +165,12 @@ std::size_t Printer::json(const std::vector<HostOp>& ops, std::size_t i) {
     case OpKind::nativeCall:
       out_ << "\"nativeCall\",\"hash\":\"" << hex(op.value, 16) << '"' << nameField(op.value)
            << ",\"result\":" << op.result;
+      if (op.faulted) {
+        char room[160];
+        FixedText what(room, sizeof room);
+        writeFaultWhat(what, op.fault);
+        out_ << ",\"fault\":" << jsonString(std::string(what.view()));
+      }
       break;
     case OpKind::keyState:
       out_ << "\"keyState\",\"key\":" << op.value << ",\"down\":" << (op.result ? "true" : "false");
@@ -251,11 +258,18 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
   for (; j < ops.size() && ops[j].kind == OpKind::nativePush64; ++j) pushes.push_back(&ops[j]);
   const bool invoked = j < ops.size() && ops[j].kind == OpKind::nativeCall;
   const auto end = invoked ? j + 1 : j;
+  const HostOp* called = invoked ? &ops[j] : nullptr;
 
   if (listCallNext_) {  // the context queries came just before: this is a list call
     listCallNext_ = false;
-    line(ops[i], callText(hash, pushes, invoked, true));
+    line(ops[i], callText(hash, pushes, called, true));
     for (const auto& mark : marks_) line(ops[i], "  " + mark);
+    return end;
+  }
+  // One of the plugin's own natives faulted (a poll, a subtitle, the player context before a
+  // list's call): the mark alone; the rest of that frame does nothing.
+  if (called && called->faulted) {
+    line(ops[i], faultMark(nameOf(hash), called->fault, false));
     return end;
   }
   if (hash == isControlPressed.hash) {
@@ -278,7 +292,11 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
     listCallNext_ = true;
     return i + playerContextFetch.size();
   }
-  line(ops[i], callText(hash, pushes, invoked, false));  // never expected: shown as it is
+  // A context fetch that a fault in one of its natives cut short (the fault is shown after).
+  if (std::any_of(playerContextFetch.begin(), playerContextFetch.end(),
+                  [&](const ContextStep& step) { return step.hash == hash; }))
+    return end;
+  line(ops[i], callText(hash, pushes, called, false));  // never expected: shown as it is
   return end;
 }
 
@@ -286,8 +304,9 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
 // the runs of this step made, as their outcomes and the prepared lists tell, and its texts come
 // from the list itself.
 std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>& pushes,
-                              bool invoked, bool fromList) {
+                              const HostOp* called, bool fromList) {
   marks_.clear();
+  const bool invoked = called != nullptr;
   const ListedCall* listed = nullptr;
   if (fromList && nextListed_ < listed_.size()) {
     listed = &listed_[nextListed_++];
@@ -320,14 +339,15 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
     const auto shown =
         typed ? argumentText(*pushes[k], params.params[k]) : hex(pushes[k]->value, 0);
     text += shown;
-    // A plain number where the catalogue declares a pointer: the native takes it for an address.
-    if (prepared && invoked && known && pointeeOf(params, k) != Pointee::none)
-      marks_.push_back(likelyCrashMark(k + 1, shown));
     // A hash is shown with the text it was made from, when that was a name.
     if (typed && invoked && call && k < call->args.size() && params.params[k] == ParamType::HASH &&
         !call->args[k].starts_with("0x") && !call->args[k].starts_with("0X"))
       text += " (" + readableText(call->args[k]) + ")";
   }
+  // The native faulted (the simulated host models a number given to a pointer parameter as the
+  // fault it is in the game): what the plugin did.
+  if (invoked && called->faulted)
+    marks_.push_back(faultMark(text.substr(0, text.find('(')), called->fault, fromList));
   if (invoked) return text + ')';
   text += pushes.empty() ? "..." : ", ...";
   text += ") begun, not called: ";
@@ -355,10 +375,15 @@ void Printer::queueListCalls() {
     seenRuns_ = std::max(seenRuns_, outcome.run);
     const auto id = listAt(index);
     const auto& calls = preparedList(id).calls;
-    const auto end =
+    auto end =
         outcome.failure ? std::min(outcome.failure->callIndex + 1, calls.size()) : calls.size();
+    // A fault ends the run at its call (set aside since: it counts here all the same), or before
+    // it when the fault came in the player-context fetch.
+    const auto& fault = outcome.fault;
+    if (fault)
+      end = std::min<std::size_t>(fault->callIndex + (fault->inFetch ? 0u : 1u), calls.size());
     for (std::size_t call = 0; call < end; ++call) {
-      if (calls[call].skipped) continue;
+      if (calls[call].skipped && !(fault && !fault->inFetch && fault->callIndex == call)) continue;
       const bool failed = outcome.failure && outcome.failure->callIndex == call;
       listed_.push_back({id, call, failed ? &*outcome.failure : nullptr});
     }

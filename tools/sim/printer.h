@@ -47,8 +47,8 @@ class Printer {
   std::size_t readable(const std::vector<HostOp>& ops, std::size_t i);
   std::size_t sequence(const std::vector<HostOp>& ops, std::size_t i);
   // Also leaves in marks_ the marks that go under the call's line.
-  std::string callText(NativeHash hash, const std::vector<const HostOp*>& pushes, bool invoked,
-                       bool fromList);
+  std::string callText(NativeHash hash, const std::vector<const HostOp*>& pushes,
+                       const HostOp* called, bool fromList);
   void queueListCalls();
   void announceLoad(const std::vector<HostOp>& ops, std::size_t before);
   void refreshNames();

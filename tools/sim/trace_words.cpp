@@ -1,5 +1,8 @@
 #include "tools/sim/trace_words.h"
 
+#include "runtime/quote.h"
+#include "runtime/words.h"
+
 namespace corvantide::simtool {
 
 namespace {
@@ -12,10 +15,13 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 }  // namespace
 
-std::string likelyCrashMark(std::size_t position, std::string_view number) {
-  std::string text = "! likely crash: argument ";
-  text.append(std::to_string(position)).append(" is the number ").append(number);
-  text.append(" where the native wants a ").append(placeWord).append("; write & there");
+std::string faultMark(std::string_view name, const host::NativeFault& fault, bool listLine) {
+  char room[640];
+  FixedText words(room, sizeof room);
+  writeFaultWords(words, name, fault, listLine);
+  std::string text = "! ";
+  text.append(words.view());
+  if (listLine) text.append("; the rest of this list is dropped this run");
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "runtime/load_record.h"
 
@@ -14,9 +15,11 @@ namespace corvantide::simtool {
 // What an "&" argument gives the native: the address of a place of the plugin's own.
 inline constexpr std::string_view placeWord = "place";
 
-// The mark under a call whose argument `position` (1-based), shown as `number`, is a plain number
-// for a pointer parameter: the native takes it for an address.
-std::string likelyCrashMark(std::size_t position, std::string_view number);
+// The mark under a call whose native faulted (the native named `name`, escaped): what the
+// processor reported and what the plugin did, in the words of the log's line; for a list's line
+// (`listLine`) also that the rest of the list is dropped this run. A call of the plugin's own
+// gets the mark alone, in the frame where it faulted.
+std::string faultMark(std::string_view name, const host::NativeFault& fault, bool listLine);
 
 // Why a list's call was begun and never called: its argument `position` (1-based; 0 when not
 // known), shown as `text`, cannot be read; the load's message for its line says why.
