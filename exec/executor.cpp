@@ -17,8 +17,9 @@ std::uint32_t low32(const std::uint64_t* result) {
   return value;
 }
 
-// The position in fixedNatives of a context step's native.
-consteval std::size_t contextNative(std::uint64_t hash) {
+// The position in fixedNatives of a context step's native (constexpr, not consteval: clang
+// does not take it as a consteval call inside the step's template); evaluated into a constant.
+constexpr std::size_t contextNative(std::uint64_t hash) {
   for (std::size_t i = 0; i < fixedNatives.size(); ++i)
     if (fixedNatives[i].hash == hash) return i;
   throw "not a fixed native";
