@@ -1,6 +1,7 @@
 // Load: loadConfiguration on the default file (already present) against three plain getline
 // passes over the same file, inih parsing it once with a handler that does nothing, and the
-// floor of reading its bytes three times; warm, and with the caches evicted before each run.
+// floor of reading its bytes once, as the load does; warm, and with the caches evicted before
+// each run.
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <time.h>
@@ -91,25 +92,23 @@ void inihSinglePass(benchmark::State& state) {
 }
 BENCHMARK(inihSinglePass)->Name("load/inihSinglePass")->Unit(benchmark::kMicrosecond);
 
-// The floor: open, read every byte, close, three times, with no parsing.
-void readBytesThreeTimes(benchmark::State& state) {
+// The floor: open, read every byte, close, once (a load reads the file once), with no parsing.
+void readBytesOnce(benchmark::State& state) {
   std::vector<char> buffer(1 << 20);
   for (auto _ : state) {
-    for (int pass = 0; pass < 3; ++pass) {
-      std::FILE* file = std::fopen(configPath.c_str(), "rb");
-      if (file == nullptr) {
-        state.SkipWithError("cannot open the file");
-        break;
-      }
-      std::size_t bytes = 0;
-      while (const auto got = std::fread(buffer.data(), 1, buffer.size(), file)) bytes += got;
-      std::fclose(file);
-      benchmark::DoNotOptimize(bytes);
-      benchmark::DoNotOptimize(buffer.data());
+    std::FILE* file = std::fopen(configPath.c_str(), "rb");
+    if (file == nullptr) {
+      state.SkipWithError("cannot open the file");
+      break;
     }
+    std::size_t bytes = 0;
+    while (const auto got = std::fread(buffer.data(), 1, buffer.size(), file)) bytes += got;
+    std::fclose(file);
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(buffer.data());
   }
 }
-BENCHMARK(readBytesThreeTimes)->Name("load/readBytesThreeTimes")->Unit(benchmark::kMicrosecond);
+BENCHMARK(readBytesOnce)->Name("load/readBytesOnce")->Unit(benchmark::kMicrosecond);
 
 // The first load in a fresh process, as at script start: the tables and the read buffer start
 // empty, so the load also pays for fresh memory (page faults). Each iteration runs this program
@@ -294,10 +293,10 @@ int main(int argc, char** argv) {
            "load/evicted/loadConfiguration", "load/evicted/getlineThreePasses", 1.10},
           {"loadConfiguration / inih single pass", "load/loadConfiguration", "load/inihSinglePass",
            1.0},
-          {"loadConfiguration / floor (bytes read 3x)", "load/loadConfiguration",
-           "load/readBytesThreeTimes"},
-          {"three getline passes / floor", "load/getlineThreePasses", "load/readBytesThreeTimes"},
-          {"inih single pass / floor", "load/inihSinglePass", "load/readBytesThreeTimes"},
+          {"loadConfiguration / floor (bytes read once)", "load/loadConfiguration",
+           "load/readBytesOnce"},
+          {"three getline passes / floor", "load/getlineThreePasses", "load/readBytesOnce"},
+          {"inih single pass / floor", "load/inihSinglePass", "load/readBytesOnce"},
           {"first load in a fresh process / three getline passes there",
            "load/cold/loadConfiguration", "load/cold/getlineThreePasses", 0, 1, true},
           {"first load in a fresh process / inih single pass there", "load/cold/loadConfiguration",
