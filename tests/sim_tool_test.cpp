@@ -445,7 +445,8 @@ TEST(SimTool, SwitchAndHoldListsSayWhyTheyPressNothing) {
   expectInOrder(
       run("switch on\nframes 1\n"),
       {"> switch on\n  frame 1 runs first",
-       "load Corvantide.ini (cannot be read: a folder of that name, or no access): on/off "
+       "load Corvantide.ini (cannot be read: a folder of that name, no access, or another program "
+       "holding it open): on/off "
        "key 0x00",
        "\n  no key switches the plugin on or off (the load above says why): no key "
        "pressed\n"});

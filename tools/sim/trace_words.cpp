@@ -41,7 +41,9 @@ std::string fileNotRead(FileRead read) {
   switch (read) {
     case FileRead::read: break;
     case FileRead::missing: return " (no file)";
-    case FileRead::unreadable: return " (cannot be read: a folder of that name, or no access)";
+    case FileRead::unreadable:
+      return " (cannot be read: a folder of that name, no access, or another program holding it "
+             "open)";
     case FileRead::tooLarge: return " (too large to read)";
   }
   return {};
