@@ -110,7 +110,7 @@ void readBytesOnce(benchmark::State& state) {
 }
 BENCHMARK(readBytesOnce)->Name("load/readBytesOnce")->Unit(benchmark::kMicrosecond);
 
-// The first load in a fresh process, as at script start: the tables and the read buffer start
+// The first load in a fresh process, as at script start: the tables and the catalogue's text start
 // empty, so the load also pays for fresh memory (page faults). Each iteration runs this program
 // again as `--cold CASE` in the scratch folder; the child times its single run in process CPU
 // time (user and system) and prints it.

@@ -1,6 +1,7 @@
 #pragma once
 // The file's text rules that every reader shares: where a line ends, and the character classes
 // (C white space, ASCII letter case).
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -46,6 +47,29 @@ inline std::string_view takeLine(std::string_view text, std::size_t& pos) {
   if (end > start && text[end - 1] == '\r') --end;
   return text.substr(start, end - start);
 }
+
+// The line numbers (from 1) of offsets of `text` asked for in increasing order: the line feeds
+// before each offset are counted once, from where the last question left off. Offsets past the
+// end count as the end.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  std::size_t lineOf(std::size_t offset) {
+    offset = offset < text_.size() ? offset : text_.size();
+    if (offset > counted_) {
+      line_ += static_cast<std::size_t>(
+          std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                     text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+      counted_ = offset;
+    }
+    return line_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+};
 
 // Calls f(line) for every line of `text` (line ends as takeLine).
 template <class F>

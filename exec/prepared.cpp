@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "config/text.h"
 #include "exec/out_arguments.h"
 
 namespace corvantide {
@@ -148,18 +149,11 @@ void numberPreparedLines(std::string_view fileText) {
     std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(size), later);
   };
   for (std::size_t list = 0; list < callListCount; ++list) push(list, 0);
-  std::size_t counted = 0;  // the text before this offset is counted
-  std::uint64_t line = 1;   // the line of offset `counted`
+  LineCounter lines(fileText);
   while (size > 0) {
     std::pop_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(size), later);
     const auto next = heap[--size];
-    const auto start = std::min(next.lineStart, fileText.size());
-    if (start > counted) {
-      line += static_cast<std::uint64_t>(
-          std::count(fileText.begin() + static_cast<std::ptrdiff_t>(counted),
-                     fileText.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
-      counted = start;
-    }
+    const auto line = lines.lineOf(next.lineStart);
     preparedLists[next.list].calls[next.call].line =
         line > UINT32_MAX ? 0 : static_cast<std::uint32_t>(line);
     push(next.list, next.call + 1);

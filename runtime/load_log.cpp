@@ -57,12 +57,20 @@ std::string unreadNoticeText() {
          "again to reload it";
 }
 
+namespace {
+
+// "Corvantide 0.1.0: load 3 (switched on)": the head of the log's first line.
+std::string loadHeading() {
+  return "Corvantide " CORVANTIDE_VERSION ": load " + std::to_string(loadRecord.number) + " (" +
+         reasonWords(loadRecord.reason) + ")";
+}
+
+}  // namespace
+
 std::string loadLogText() {
   const auto& r = loadRecord;
   const auto file = configName();
-  std::string out = "Corvantide " CORVANTIDE_VERSION ": load " + std::to_string(r.number) + " (" +
-                    reasonWords(r.reason) + "), at " + std::to_string(r.tick) +
-                    " ms of the host's clock\n";
+  std::string out = loadHeading() + ", at " + std::to_string(r.tick) + " ms of the host's clock\n";
   if (r.wroteDefault) out += escaped(file) + " was not there: the default file was written\n";
   switch (r.read) {
     case FileRead::read: break;
@@ -118,9 +126,8 @@ void writeLoadLog() {
       // A log left by an earlier load would name lines the file may no longer have: it becomes
       // one line saying the log is off. None is made where there was none.
       if (host::fileState(path.c_str()) != host::FileState::present) return;
-      const auto text = "Corvantide " CORVANTIDE_VERSION ": load " +
-                        std::to_string(loadRecord.number) + " (" + reasonWords(loadRecord.reason) +
-                        "): writelog=false, so this log is not written; write writelog=true "
+      const auto text = loadHeading() +
+                        ": writelog=false, so this log is not written; write writelog=true "
                         "under [Settings] to see what the plugin does with each line\n";
       host::writeWholeFile(path.c_str(), text.data(), text.size());
       return;

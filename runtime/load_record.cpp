@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "config/text.h"
 #include "exec/prepared.h"
 #include "natives/catalogue.h"
 #include "runtime/quote.h"
@@ -204,17 +205,9 @@ void finishLoadRecord(std::string_view fileText) {
   std::stable_sort(r.items.begin(), r.items.end(), [](const RecordItem& a, const RecordItem& b) {
     return a.lineStart < b.lineStart;
   });
-  std::size_t pos = 0;
-  std::size_t line = 1;
+  LineCounter lines(fileText);
   for (auto& item : r.items) {
-    const auto start = std::min(item.lineStart, fileText.size());
-    if (start > pos) {
-      line += static_cast<std::size_t>(
-          std::count(fileText.begin() + static_cast<std::ptrdiff_t>(pos),
-                     fileText.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
-      pos = start;
-    }
-    item.line = line;
+    item.line = lines.lineOf(item.lineStart);
     item.column = item.at >= item.lineStart ? item.at - item.lineStart + 1 : 1;
   }
 }

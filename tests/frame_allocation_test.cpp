@@ -141,7 +141,7 @@ TEST_F(FrameAllocations, DefaultLoopListAllocatesNothing) {
 }
 
 TEST_F(FrameAllocations, AReloadAllocatesOnlyWhatTheCallsOwn) {
-  // Reloading the same file reuses the catalogue tables, the read buffer, the call lists and the
+  // Reloading the same file reuses the catalogue tables and kept text, the call lists and the
   // prepared lists. What it allocates is what each call owns afresh: its argument list (one
   // block, at its size), each argument text too long for the string's own buffer, and the copy
   // of each such text that a CHAR parameter pushes.

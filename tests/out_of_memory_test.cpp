@@ -74,8 +74,9 @@ class OutOfMemory : public ::testing::Test {
 };
 
 TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
-  // A load from nothing allocates a few dozen times (the read buffer, the catalogue's text and its
-  // two tables, the lists and what they hold); below 64 the sweep fails each of them in turn.
+  // A load from nothing allocates a few dozen times (the catalogue's text, which the file is read
+  // into, its two tables, the lists and what they hold); below 64 the sweep fails each of them in
+  // turn.
   const auto needed = allocationsOfALoadFromNothing();
   ASSERT_GT(needed, 8u);
   const auto end = needed + 1;
@@ -103,7 +104,7 @@ TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
       ++emptied;
     }
   });
-  // The sweep failed the load's allocations one by one (the read buffer, the catalogue's, the
+  // The sweep failed the load's allocations one by one (the catalogue's text and tables, the
   // lists'), and reached the allowances under which it completes (what fails after that, such as
   // the log's text, leaves the configuration whole).
   EXPECT_GT(emptied, 8u);
