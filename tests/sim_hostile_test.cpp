@@ -196,7 +196,8 @@ TEST(SimDrops, EachFilePlaysWhereThePlayerKeepsIt) {
   }
 }
 
-// --help lists every session command the parser knows, each on a line of its own.
+// --help lists every session command the parser knows, each on a line of its own, and says which
+// of them change the player's own Corvantide.ini.
 TEST(SimDrops, HelpListsEverySessionCommand) {
   test::ScratchDir dir;
   const auto outcome = runSim("--help");
@@ -207,7 +208,14 @@ TEST(SimDrops, HelpListsEverySessionCommand) {
     const auto line = outcome.output.substr(at + 1, outcome.output.find('\n', at + 1) - at - 1);
     EXPECT_NE(line.find(command.effect), std::string::npos) << line;
     EXPECT_LE(line.size(), 80U) << line;
+    const bool changesTheFile = command.kind == simtool::CommandKind::writeIni ||
+                                command.kind == simtool::CommandKind::deleteIni;
+    EXPECT_EQ(line.find("changes Corvantide.ini") != std::string::npos, changesTheFile) << line;
   }
+  EXPECT_NE(outcome.output.find("write-ini and delete-ini change the Corvantide.ini of\nFOLDER "
+                                "itself, not a copy"),
+            std::string::npos)
+      << outcome.output;
 }
 
 TEST(Quote, EscapesWhatATerminalActsOnAndCutsLongText) {

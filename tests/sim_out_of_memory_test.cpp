@@ -103,7 +103,10 @@ TEST(SimOutOfMemory, EveryLimitEndsTheRunWhereMemoryRanOutAndSaysSo) {
   const auto run = play(std::nullopt);
   EXPECT_FALSE(run.error) << *run.error;
   EXPECT_EQ(run.frames, scenarioFrames);
-  EXPECT_NE(run.output.find("frames 68 to 2003: the same, each"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frame 68 (1088 ms)\n  [HASH_LOOP] ran as in frame 67: the same calls "
+                            "with the same arguments\nframes 69 to 2003: the same, each"),
+            std::string::npos)
+      << run.output;
   EXPECT_EQ(run.output.find(" 0 natives"), std::string::npos) << run.output;
 }
 

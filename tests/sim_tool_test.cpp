@@ -137,7 +137,7 @@ TEST(SimTool, DefaultScenarioShowsTheWholePlugin) {
                            "pause 1000 ms",
                            // the rest of the frame of "Mod Disabled": the loop list once more
                            "after its pause, the rest of frame ",
-                           "REMOVE_WEAPON_FROM_PED",
+                           "[HASH_LOOP] ran as in frame ",
                            "> unload",
                        });
   // Polls and player-context queries are folded away unless asked for; no list is held past its
@@ -206,7 +206,7 @@ TEST(SimTool, ALoadIsShownEvenWhenNoCallFollowsIt) {
       << trace;
 }
 
-TEST(SimTool, FailedCallIsShownBegunButNotCalledWithItsArgument) {
+TEST(SimTool, FailedCallIsShownNotMadeWithItsArgument) {
   test::ScratchDir dir;
   const auto trace =
       run("write-ini\n[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12, "
@@ -219,15 +219,17 @@ TEST(SimTool, FailedCallIsShownBegunButNotCalledWithItsArgument) {
               "aside: loop 2",
               "  Corvantide.ini:4:27: error: argument 2 \"noon\" of ADVANCE_CLOCK_TIME_TO is not a "
               "whole number: [HASH_LOOP] stops here; write a whole number such as 3",
-              "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not called: argument 2 'noon' cannot be "
-              "read (the load's message for its line says why); the rest of this list is "
-              "dropped this run\n",
-              "frame 3: the same"});
+              "ADVANCE_CLOCK_TIME_TO(12, ...) not made: argument 2 'noon' cannot be read, which "
+              "stops [HASH_LOOP] here: this call and the calls after it in the section are never "
+              "made, each time the section runs (the load's message for its line says why)\n",
+              "frame 3 (48 ms)\n  [HASH_LOOP] ran as in frame 2: the same calls with the same "
+              "arguments\n"});
   EXPECT_EQ(trace.find("INVALIDATE_IDLE_CAM()"), std::string::npos);
 }
 
 // Two lists call one native with different bad arguments, and both run in one frame (B1 on its
-// release, then the loop list): each failure is shown with its own argument.
+// release, then the loop list): each failure is shown with its own argument (the loop list's run
+// is the one shown before it, in frame 2, or it would be shown in full).
 TEST(SimTool, EachFailedCallShowsItsOwnListsError) {
   test::ScratchDir dir;
   const auto trace = run(
@@ -236,11 +238,13 @@ TEST(SimTool, EachFailedCallShowsItsOwnListsError) {
       "[N]\n ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)=0xC8CA9670B9D83B3B\nend\n"
       "frames 1\nhold B 1100\nframes 1\n");
   expectInOrder(trace,
-                {"> hold B 1100",
-                 "ADVANCE_CLOCK_TIME_TO(12, 30, ...) begun, not called: argument 3 'dusk' "
-                 "cannot be read",
-                 "ADVANCE_CLOCK_TIME_TO(12, ...) begun, not called: argument 2 'noon' cannot "
-                 "be read"});
+                {"> hold B 1100\nframe 2 (32 ms)\n",
+                 "  ADVANCE_CLOCK_TIME_TO(12, ...) not made: argument 2 'noon' cannot be read, "
+                 "which stops [HASH_LOOP] here",
+                 "> frames 1\n",
+                 "  ADVANCE_CLOCK_TIME_TO(12, 30, ...) not made: argument 3 'dusk' cannot be read, "
+                 "which stops [HASH_ONCE_B1] here",
+                 "\n  [HASH_LOOP] ran as in frame 2: the same calls with the same arguments\n"});
   EXPECT_EQ(trace.find("late"), std::string::npos) << trace;
 }
 
@@ -271,8 +275,14 @@ TEST(SimTool, ALongLoopListIsShownCallByCall) {
   }
   std::getline(lines, line);
   EXPECT_NE(line.find("argument 2 'x' cannot be read"), std::string::npos) << line;
-  std::getline(lines, line);
-  EXPECT_EQ(line, "frames 3 to 4: the same, each");
+  // the next runs are the same: one line says so, and the frame after it is folded
+  for (const char* next :
+       {"frame 3 (48 ms)",
+        "  [HASH_LOOP] ran as in frame 2: the same calls with the same arguments",
+        "frame 4: the same"}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, next);
+  }
   EXPECT_LT(took.count(), 60.0);
 }
 
@@ -292,13 +302,13 @@ TEST(SimTool, OutArgumentsShowTheirPlaces) {
   expectInOrder(plain, {"  DELETE_VEHICLE(&vehicle \u2192 place)\n",
                         "  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 place, 0, 0)\n",
                         "  GET_POS(& \u2192 place, &7.5 \u2192 place)\n",
-                        "  GET_TWO(& \u2192 place, ...) begun, not called: argument 2 '&yes' "
+                        "  GET_TWO(& \u2192 place, ...) not made: argument 2 '&yes' "
                         "cannot be read"});
   const auto verbose = run(scenario, Options{false, true});
   expectInOrder(verbose, {"  DELETE_VEHICLE(&vehicle \u2192 place [512])\n",
                           "  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, & \u2192 place [0], 0, 0)\n",
                           "  GET_POS(& \u2192 place [0, 0, 0], &7.5 \u2192 place [7.5])\n",
-                          "  GET_TWO(& \u2192 place, ...) begun, not called"});
+                          "  GET_TWO(& \u2192 place, ...) not made"});
   for (const auto* trace : {&plain, &verbose}) {
     EXPECT_EQ(trace->find("cell"), std::string::npos) << *trace;
     EXPECT_EQ(trace->find("likely crash"), std::string::npos) << *trace;
@@ -372,8 +382,9 @@ TEST(SimTool, ShowsWhatMattersToAPlayer) {
       {"a file that starts the plugin on and names another key is switched with that key",
        "[Settings]\nmodactivatekey=F9\ndefaultenabled=TRUE\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n",
        defaultScenario,
-       {"starts on", "> switch on\n  the plugin is on already: no key pressed\n",
-        "  INVALIDATE_IDLE_CAM()\n", "> hold-lists\n",
+       {"starts on", "  INVALIDATE_IDLE_CAM()\n",
+        "> switch on\n  the plugin is on already: no key pressed\n",
+        "  [HASH_LOOP] ran as in frame 2:", "> hold-lists\n",
         "  no [HASH_ONCE_...] section of Corvantide.ini has lines: no button pressed\n",
         "> switch off\n  the on/off key of Corvantide.ini: F9, pressed for one frame\n",
         "subtitle 'Mod Disabled'"},
@@ -386,12 +397,12 @@ TEST(SimTool, ShowsWhatMattersToAPlayer) {
        {"frame 2 (32 ms)\n  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, 0, 0, 0)\n"
         "    ! GET_GROUND_Z_FOR_3D_COORD faulted inside the game (writing at address 0x0): the "
         "plugin stopped this call and sets the line aside until the file is loaded again; the "
-        "rest of this list is dropped this run\n"
+        "rest of this section is dropped this run\n"
         "  subtitle 'Corvantide stopped a fault in GET_GROUND_Z_FOR_3D_COORD (Corvantide.ini "
         "line 4); Corvantide.log says more'\n"
         // the next run skips the line set aside, and goes on to the next call
         "frame 3 (48 ms)\n"
-        "  GET_TWO(7, ...) begun, not called: argument 2 '&yes' cannot be read"},
+        "  GET_TWO(7, ...) not made: argument 2 '&yes' cannot be read"},
        {"likely crash"}},
       {"& gives the native a place, and its bytes are left out",
        "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\n"
@@ -417,8 +428,168 @@ TEST(SimTool, ShowsWhatMattersToAPlayer) {
        "[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n",
        "frames 1\ntap F5\nwait 1000\nframes 1\ntap F5\nwait 1000\nframes 2\n",
        {"subtitle 'Mod Disabled'\n  pause 1000 ms\n> wait 1000\n",
-        "  after its pause, the rest of frame 67:\n  INVALIDATE_IDLE_CAM()\n> frames 2\n"},
+        "  after its pause, the rest of frame 67:\n  [HASH_LOOP] ran as in frame 66: the same "
+        "calls with the same arguments\n> frames 2\n"},
        {}},
+  });
+}
+
+// Under each load, each line set aside is shown whole, as Corvantide.log writes it: its first
+// line, the detail under it when it has one, and the count of the lines of its kind not shown.
+TEST(SimTool, FindingsUnderTheLoadAreShownWhole) {
+  std::string many = "[HASH_ONCE_B2]\n";
+  for (int i = 0; i < 12; ++i) many += "CLEAR_PED_TASKS()\n";
+  expectTraces({
+      {"a detail goes under its first line",
+       "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12, 0)\nADVANCE_CLOCK_TIME_TO(12, noon, 0)\n",
+       "frames 1\n",
+       {"set aside: loop 2\n"
+        "    Corvantide.ini:2:1: error: ADVANCE_CLOCK_TIME_TO takes 3 arguments but this line "
+        "gives 2: the plugin skips this call; give all 3\n"
+        "        its catalogue entry: ADVANCE_CLOCK_TIME_TO(int hour, int minute, int second)\n"
+        "    Corvantide.ini:3:27: error: argument 2 \"noon\" of ADVANCE_CLOCK_TIME_TO is not a "
+        "whole number: [HASH_LOOP] stops here; write a whole number such as 3\n"
+        "        \"int minute\" takes a whole number;"},
+       {}},
+      {"a finding without a detail gets no empty line under it",
+       "[HASH_LOOP]\nINVALIDATE_IDLE_CAM(\n",
+       "frames 1\nframes 1\n",
+       {"set aside: loop 1\n    Corvantide.ini:2:21: error: missing \")\": the plugin skips this "
+        "line; end the arguments with \")\"\n> "},
+       {}},
+      {"past ten of a kind, the count follows the last one shown and its detail",
+       many,
+       "frames 1\n",
+       {"    Corvantide.ini:11:1: error: CLEAR_PED_TASKS takes 1 argument but this line gives 0: "
+        "the plugin skips this call; give its argument\n"
+        "        its catalogue entry: CLEAR_PED_TASKS(Ped ped)\n"
+        "    Corvantide.ini:11:1: note: and 2 more lines like this (not shown)\n"},
+       {"Corvantide.ini:12:1", "Corvantide.ini:13:1"}},
+  });
+}
+
+std::size_t occurrences(const std::string& text, std::string_view needle) {
+  std::size_t count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+// The loop section runs every frame: its calls are shown once, and again only when what it does
+// changes (other arguments, a line set aside after a fault, a new load); a run that shows the same
+// is one line naming the frame that showed it, so the calls of a hold are not buried under a copy
+// of the loop section, and the trace still says the section ran.
+TEST(SimTool, TheLoopSectionIsShownOnceAndAgainWhenItChanges) {
+  const std::string ran = "[HASH_LOOP] ran as in frame ";
+  const struct {
+    const char* name;
+    std::string ini;
+    std::string_view scenario;
+    Options options;
+    std::vector<std::string> shown;
+    std::vector<std::pair<std::string, std::size_t>> counts;  // how often a text is shown
+  } cases[] = {
+      {"a hold's own call stands out, and new arguments show the section again",
+       "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\nCLEAR_PED_TASKS(ped)\n"
+       "[HASH_ONCE_B1]\nADVANCE_CLOCK_TIME_TO(12, 0, 0)\n",
+       "frames 3\nhold B 1100\nframes 2\nhandles 7 1 512\nframes 2\n",
+       {},
+       {"frame 2 (32 ms)\n  INVALIDATE_IDLE_CAM()\n  CLEAR_PED_TASKS(ped 256)\n"
+        "frame 3 (48 ms)\n  [HASH_LOOP] ran as in frame 2: the same calls with the same "
+        "arguments\n",
+        "  subtitle 'Hash B Level 1'\n  " + ran + "2:",
+        "  ADVANCE_CLOCK_TIME_TO(12, 0, 0)\n  " + ran + "2:", "> handles 7 1 512\n",
+        "  INVALIDATE_IDLE_CAM()\n  CLEAR_PED_TASKS(ped 7)\n", ran},
+       {{"CLEAR_PED_TASKS(ped 256)", 1}, {"INVALIDATE_IDLE_CAM()", 2}}},
+      {"a line set aside after its fault changes the section",
+       "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n"
+       "GET_GROUND_Z_FOR_3D_COORD(0.0, 0.0, 100.0, 0, false, false)\n",
+       "frames 5\n",
+       {},
+       {"frame 2 (32 ms)\n  INVALIDATE_IDLE_CAM()\n  GET_GROUND_Z_FOR_3D_COORD(0, 0, 100, 0, 0, "
+        "0)\n"
+        "    ! GET_GROUND_Z_FOR_3D_COORD faulted",
+        "frame 3 (48 ms)\n  INVALIDATE_IDLE_CAM()\nframe 4 (64 ms)\n  " + ran + "3:",
+        "frame 5: the same\n"},
+       {{"INVALIDATE_IDLE_CAM()", 2}, {"GET_GROUND_Z_FOR_3D_COORD(", 1}}},
+      {"a section stopped by an argument that cannot be read is shown once, stop included",
+       "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n"
+       "ADVANCE_CLOCK_TIME_TO(12, noon, 0)\n",
+       "frames 4\n",
+       {},
+       {"frame 2 (32 ms)\n  INVALIDATE_IDLE_CAM()\n  ADVANCE_CLOCK_TIME_TO(12, ...) not made:",
+        "frame 3 (48 ms)\n  " + ran + "2:", "frame 4: the same\n"},
+       {{"not made", 1}}},
+      {"each load shows the section in full again; the run after its pause is one line",
+       "[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n",
+       "frames 1\ntap F5\nwait 1000\nframes 2\ntap F5\nwait 1000\nframes 1\ntap F5\nwait 1000\n"
+       "frames 2\n",
+       {},
+       {"  INVALIDATE_IDLE_CAM()\n", "subtitle 'Mod Disabled'",
+        "  after its pause, the rest of frame ", ran, "subtitle 'Mod Enabled'",
+        "  INVALIDATE_IDLE_CAM()\n"},
+       {{"INVALIDATE_IDLE_CAM()", 2}}},
+      {"with --verbose the player context of the section's calls folds with them",
+       "[Settings]\ndefaultenabled=true\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\n",
+       "frames 4\n",
+       Options{false, true},
+       {"player context: player 1, ped 256, vehicle 512\n  INVALIDATE_IDLE_CAM()\n",
+        "frame 3 (48 ms)\n", "  " + ran + "2:", "frame 4: the same\n"},
+       {{"player context", 1}, {"INVALIDATE_IDLE_CAM()", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::startFresh();
+    test::ScratchDir dir;
+    test::writeFile("Corvantide.ini", c.ini + std::string(caseCatalogue));
+    const auto trace = run(c.scenario, c.options);
+    expectInOrder(trace, c.shown);
+    for (const auto& [text, count] : c.counts)
+      EXPECT_EQ(occurrences(trace, text), count) << text << "\n" << trace;
+  }
+}
+
+// Letting go of a button: what the plugin's own hold record and level say it runs. Before level 1
+// nothing; at a level, that level's section, with its lines set aside named as the log names them
+// (and only those). A hold the plugin took no level for, being off, gets no claim.
+TEST(SimTool, AHoldSaysWhatLettingGoRuns) {
+  const std::string sections =
+      "[Settings]\ndefaultenabled=true\n[HASH_ONCE_B2]\nADVANCE_CLOCK_TIME_TO(12, 0)\n"
+      "CLEAR_PED_TASKS(ped)\n[HASH_ONCE_B1]\nCLEAR_PED_TASKS(ped, 1)\n";
+  const std::string b2SetAside =
+      "  set aside: Corvantide.ini:4:1: error: ADVANCE_CLOCK_TIME_TO takes 3 arguments but this "
+      "line gives 2: the plugin skips this call; give all 3\n";
+  const std::string b1SetAside = "  set aside: Corvantide.ini:7:1: error: CLEAR_PED_TASKS takes ";
+  expectTraces({
+      {"a hold let go before level 1",
+       "[Settings]\ndefaultenabled=true\n[HASH_ONCE_B1]\nCLEAR_PED_TASKS(ped)\n",
+       "frames 1\nhold B 900\nframes 2\n",
+       {"> hold B 900\n", "  let go before level 1: nothing runs\n> frames 2\n"},
+       {"CLEAR_PED_TASKS(ped 256)", "Hash B Level 1", "let go at"}},
+      {"a button let go before level 1",
+       "[Settings]\ndefaultenabled=true\n[HASH_ONCE_Y1]\nCLEAR_PED_TASKS(ped)\n",
+       "frames 1\npad Y down\nframes 10\npad Y up\nframes 1\npad Y up\nframes 1\n",
+       {"> pad Y up\n  let go before level 1: nothing runs\n> frames 1\n> pad Y up\n> frames 1"},
+       {"CLEAR_PED_TASKS(ped 256)"}},
+      {"a hold while the plugin is off claims nothing",
+       "[HASH_ONCE_B1]\nCLEAR_PED_TASKS(ped)\n",
+       "frames 1\nhold B 1500\nframes 1\nhold B 500\nframes 1\n",
+       {"> hold B 500\n"},
+       {"let go", "CLEAR_PED_TASKS(ped 256)"}},
+      {"a hold let go at a level names that level's lines set aside",
+       sections,
+       "frames 1\nhold B 2100\nframes 1\n",
+       {"> hold B 2100\n", "subtitle 'Hash B Level 2'",
+        "  let go at level 2: [HASH_ONCE_B2] runs (1 call, 1 line set aside)\n" + b2SetAside +
+            "> frames 1\n",
+        "  CLEAR_PED_TASKS(ped 256)\n"},
+       {b1SetAside}},
+      {"hold-lists names each level's lines set aside under its hold",
+       sections,
+       "frames 1\nhold-lists\n",
+       {"> hold B to level 1 and let go: [HASH_ONCE_B1] (0 calls, 1 line set aside)\n" + b1SetAside,
+        "> hold B to level 2 and let go: [HASH_ONCE_B2] (1 call, 1 line set aside)\n" + b2SetAside},
+       {"let go at"}},
   });
 }
 
@@ -466,7 +637,7 @@ bool hasRawControlByte(std::string_view text) {
 }
 
 // A native's name is the file's text: one holding terminal escapes (clear the screen, set the
-// window's title, a C1 control) is shown escaped, in a call made and in one begun and not called.
+// window's title, a C1 control) is shown escaped, in a call made and in one not made.
 TEST(SimTool, NativeNamesFromTheFileAreEscaped) {
   test::ScratchDir dir;
   const std::string scenario =
@@ -480,7 +651,7 @@ TEST(SimTool, NativeNamesFromTheFileAreEscaped) {
     const auto trace = run(scenario, options);
     SCOPED_TRACE(options.verbose ? "verbose" : "plain");
     expectInOrder(trace, {"  CLEAR\\x1B[2J\\x1B]0;title\\x07(1)\n",
-                          "  STOP\\u009B1m(...) begun, not called: argument 1 'x'"});
+                          "  STOP\\u009B1m(...) not made: argument 1 'x'"});
     EXPECT_FALSE(hasRawControlByte(trace)) << tools::escaped(trace, trace.size() + 1);
   }
 }

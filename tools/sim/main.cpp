@@ -44,7 +44,8 @@ const char usage[] =
     "  --print-default-scenario   print the built-in scenario and exit\n"
     "Session commands, one a line (\"#\" starts a remark). A key or button command before any\n"
     "frame runs the first frame first: the plugin reads Corvantide.ini in it, and keys and\n"
-    "buttons from the next frame on.\n";
+    "buttons from the next frame on. write-ini and delete-ini change the Corvantide.ini of\n"
+    "FOLDER itself, not a copy: keep a copy of yours, or play in a folder of its own.\n";
 
 std::string help() {
   std::string text = usage;

@@ -10,10 +10,12 @@
 #include "exec/prepared.h"
 #include "host/fixed_natives.h"
 #include "natives/catalogue.h"
+#include "runtime/buttons.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/plugin_state.h"
 #include "runtime/quote.h"
+#include "runtime/script.h"
 #include "runtime/words.h"
 #include "tools/common/paths.h"
 #include "tools/common/quote.h"
@@ -136,6 +138,29 @@ void Printer::printLog() {
     out_ << "  | " << tools::escaped(std::string_view(text).substr(from, end - from), 1000) << '\n';
     from = end + 1;
   }
+}
+
+void Printer::setAsideLines(ListId id) {
+  if (options_.json) return;
+  for (const auto& item : loadRecord.items) {
+    if (item.slot != listIndex(id)) continue;
+    auto shown = diagnosticLine("Corvantide.ini", item.line, item.column, item.level, item.text);
+    if (item.more > 0) shown += repeatsLine("Corvantide.ini", item.line, item.column, item.more);
+    std::size_t from = 0;
+    for (auto end = shown.find('\n'); end != std::string::npos; end = shown.find('\n', from)) {
+      remark(setAsideLine(std::string_view(shown).substr(from, end - from)));
+      from = end + 1;
+    }
+  }
+}
+
+void Printer::letGo(Button button) {
+  if (options_.json || !scriptSwitchedOn() || !buttonState(button).held) return;
+  const auto level = pendingLevels[static_cast<std::size_t>(button)];
+  if (level < 1) return remark(letGoBeforeLevelOne());
+  const auto id = onceListId(button, level);
+  remark(letGoAtLevel(id, loadRecord.lists[listIndex(id)]));
+  setAsideLines(id);
 }
 
 // --- JSON: one object per operation ---
@@ -262,8 +287,16 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
 
   if (listCallNext_) {  // the context queries came just before: this is a list call
     listCallNext_ = false;
+    const auto context = contextLine_;
+    contextLine_ = npos;
     line(ops[i], callText(hash, pushes, called, true));
+    const bool loop = current_ != nullptr && current_->list.loop;
+    if (loop && (current_->runStart || loopFrom_ == npos)) {
+      closeLoopRun();
+      loopFrom_ = context != npos ? context : lines_.size() - 1;
+    }
     for (const auto& mark : marks_) line(ops[i], "  " + mark);
+    if (loop) loopTo_ = lines_.size();
     return end;
   }
   // One of the plugin's own natives faulted (a poll, a subtitle, the player context before a
@@ -284,11 +317,13 @@ std::size_t Printer::sequence(const std::vector<HostOp>& ops, std::size_t i) {
     return end;
   }
   if (isContextFetch(ops, i)) {
-    if (options_.verbose)
+    if (options_.verbose) {
       line(ops[i], "player context: player " +
                        std::to_string(contextAnswer(ops, i, SlotSource::player)) + ", ped " +
                        std::to_string(contextAnswer(ops, i, SlotSource::ped)) + ", vehicle " +
                        std::to_string(contextAnswer(ops, i, SlotSource::vehicle)));
+      contextLine_ = lines_.size() - 1;
+    }
     listCallNext_ = true;
     return i + playerContextFetch.size();
   }
@@ -312,6 +347,7 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
     listed = &listed_[nextListed_++];
     if (preparedList(listed->list).calls[listed->callIndex].hash != hash) listed = nullptr;
   }
+  current_ = listed;
   const NativeCall* call = listed ? &callList(listed->list)[listed->callIndex] : nullptr;
   const PreparedArgument* prepared =
       listed ? preparedList(listed->list).arguments.data() +
@@ -350,12 +386,13 @@ std::string Printer::callText(NativeHash hash, const std::vector<const HostOp*>&
     marks_.push_back(faultMark(text.substr(0, text.find('(')), called->fault, fromList));
   if (invoked) return text + ')';
   text += pushes.empty() ? "..." : ", ...";
-  text += ") begun, not called: ";
+  text += ") ";
+  const auto section = listed ? listName(listed->list) : std::string();
   if (call && listed->failure && listed->failure->argumentIndex < call->args.size()) {
     const auto index = listed->failure->argumentIndex;
-    text += notReadable(index + 1, readableText(call->args[index]));
+    text += notReadable(index + 1, readableText(call->args[index]), section);
   } else {
-    text += notReadable(0, {});
+    text += notReadable(0, {}, section);
   }
   return text;
 }
@@ -382,10 +419,12 @@ void Printer::queueListCalls() {
     const auto& fault = outcome.fault;
     if (fault)
       end = std::min<std::size_t>(fault->callIndex + (fault->inFetch ? 0u : 1u), calls.size());
+    bool first = true;
     for (std::size_t call = 0; call < end; ++call) {
       if (calls[call].skipped && !(fault && !fault->inFetch && fault->callIndex == call)) continue;
       const bool failed = outcome.failure && outcome.failure->callIndex == call;
-      listed_.push_back({id, call, failed ? &*outcome.failure : nullptr});
+      listed_.push_back({id, call, failed ? &*outcome.failure : nullptr, first});
+      first = false;
     }
   }
 }
@@ -398,6 +437,9 @@ void Printer::announceLoad(const std::vector<HostOp>& ops, std::size_t before) {
     written = written || (ops[k].kind == OpKind::renameNoReplace && ops[k].result);
   loadStart_ = npos;
   refreshNames();
+  // The lists are new: their first runs are shown in full.
+  closeLoopRun();
+  loopShown_.clear();
   std::string text = "load Corvantide.ini";
   if (start.result == 1)
     text += written ? " (no file: default written)" : " (no file: could not write one)";
@@ -421,7 +463,8 @@ void Printer::announceLoad(const std::vector<HostOp>& ops, std::size_t before) {
   if (!setAside.empty()) text += "; set aside: " + setAside;
   line(start, text);
   for (const auto& item : record.items) {
-    auto shown = diagnosticLine("Corvantide.ini", item.line, item.column, item.level, item.text);
+    auto shown = diagnosticLine("Corvantide.ini", item.line, item.column, item.level, item.text,
+                                item.detail);
     if (item.more > 0) shown += repeatsLine("Corvantide.ini", item.line, item.column, item.more);
     std::size_t from = 0;
     for (auto end = shown.find('\n'); end != std::string::npos; end = shown.find('\n', from)) {
@@ -459,7 +502,26 @@ void Printer::line(const HostOp& op, const std::string& text) {
   lines_.push_back(text);
 }
 
+// Ends the loop section's run gathered in lines_: a run whose lines are those last shown in full
+// becomes one line that says so, so the player's own calls are not buried under a copy of the loop
+// section every frame; any other run is shown in full and remembered.
+void Printer::closeLoopRun() {
+  if (loopFrom_ == npos) return;
+  const auto from = lines_.begin() + static_cast<std::ptrdiff_t>(loopFrom_);
+  const auto to = lines_.begin() + static_cast<std::ptrdiff_t>(loopTo_);
+  if (!loopShown_.empty() && std::equal(from, to, loopShown_.begin(), loopShown_.end())) {
+    *from = loopRanAsBefore(loopShownFrame_);
+    lines_.erase(from + 1, to);
+  } else {
+    loopShown_.assign(from, to);
+    loopShownFrame_ = frame_;
+  }
+  loopFrom_ = loopTo_ = npos;
+}
+
 void Printer::endFrame() {
+  closeLoopRun();
+  contextLine_ = npos;
   if (lines_.empty()) return;
   if (lines_ == previous_) {
     if (repeats_ == 0) {

@@ -32,6 +32,12 @@ class Printer {
   void finish();
   // The log as the last load wrote it, each line escaped ("no log" when there is none).
   void printLog();
+  // The lines of once-section `id` that the last load set aside, as the log names them.
+  void setAsideLines(ListId id);
+  // What the plugin does with the scenario's letting go of `button`, as its own hold record and
+  // pending level say: nothing before level 1, else that level's section, whose lines set aside
+  // are named. Silent when the plugin is off or never saw the hold (the frames ran in a pause).
+  void letGo(Button button);
 
  private:
   using HostOp = sim::HostOp;
@@ -41,6 +47,7 @@ class Printer {
     ListId list;
     std::size_t callIndex = 0;             // in the list, skipped calls counted
     const CallFailure* failure = nullptr;  // the call the run stopped at
+    bool runStart = false;                 // the first call shown of its list's run
   };
 
   std::size_t json(const std::vector<HostOp>& ops, std::size_t i);
@@ -55,6 +62,7 @@ class Printer {
   std::string nameOf(NativeHash hash);
   std::string nameField(NativeHash hash);
   void line(const HostOp& op, const std::string& text);
+  void closeLoopRun();
   void endFrame();
   void printRepeats();
 
@@ -67,6 +75,14 @@ class Printer {
   std::size_t jsonPushes_ = 0;
   bool listCallNext_ = false;
   std::vector<std::string> marks_;
+  const ListedCall* current_ = nullptr;  // the list call callText showed last, if known
+  // The loop section's run as last shown in full, and the frame that showed it: a run that would
+  // show the same lines again is one line that says so. Emptied at each load.
+  std::vector<std::string> loopShown_;
+  std::uint64_t loopShownFrame_ = 0;
+  // In lines_: the loop section's run of this frame so far (from npos: none), and the verbose
+  // player-context line that opens the next list call (npos: none).
+  std::size_t loopFrom_ = npos, loopTo_ = npos, contextLine_ = npos;
   // The frame whose script paused (a wait of more than 0 ms), until the script next begins a
   // frame: what it does meanwhile is the rest of that frame.
   std::uint64_t pausedFrame_ = noFrame;

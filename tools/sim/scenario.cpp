@@ -47,8 +47,8 @@ constexpr CommandSpec commandTable[] = {
     {"clock", CommandKind::clock, "MS", "set the tick count (4294967000 crosses the wrap)"},
     {"handles", CommandKind::handles, "PED PLAYER VEHICLE",
      "the player-context answers (default 256 1 512)"},
-    {"write-ini", CommandKind::writeIni, "", "replace Corvantide.ini with the lines up to \"end\""},
-    {"delete-ini", CommandKind::deleteIni, "", "remove Corvantide.ini"},
+    {"write-ini", CommandKind::writeIni, "", "changes Corvantide.ini to the lines up to \"end\""},
+    {"delete-ini", CommandKind::deleteIni, "", "changes Corvantide.ini: deletes it"},
     {"print-log", CommandKind::printLog, "", "print Corvantide.log as the last load wrote it"},
     {"unload", CommandKind::unload, "", "unload the plugin; the script never runs again"},
 };

@@ -131,12 +131,19 @@ void Run::play(const Command& command) {
       step();
       controls.keysDown[n[0]] = false;
       break;
-    case CommandKind::pad: padPressed(static_cast<Button>(n[0])) = command.down; break;
-    case CommandKind::hold:
-      padPressed(static_cast<Button>(n[0])) = true;
-      waitFor(n[1]);
-      padPressed(static_cast<Button>(n[0])) = false;
+    case CommandKind::pad: {
+      const bool wasDown = padPressed(static_cast<Button>(n[0]));
+      padPressed(static_cast<Button>(n[0])) = command.down;
+      if (wasDown && !command.down) printer_.letGo(static_cast<Button>(n[0]));
       break;
+    }
+    case CommandKind::hold: {
+      padPressed(static_cast<Button>(n[0])) = true;
+      const bool held = waitFor(n[1]);
+      padPressed(static_cast<Button>(n[0])) = false;
+      if (held) printer_.letGo(static_cast<Button>(n[0]));
+      break;
+    }
     case CommandKind::switchPlugin: switchPlugin(command); break;
     case CommandKind::holdLists: holdLists(); break;
     case CommandKind::writeIni:
@@ -181,6 +188,7 @@ void Run::holdLists() {
     if (counts.willRun == 0 && counts.setAside == 0) continue;
     any = true;
     printer_.note(holdNote(listAt(index), counts));
+    printer_.setAsideLines(listAt(index));
     if (!holdToLevel(listAt(index))) return;
   }
   if (!any) printer_.remark(noOnceListLines());

@@ -21,20 +21,46 @@ std::string faultMark(std::string_view name, const host::NativeFault& fault, boo
   writeFaultWords(words, name, fault, listLine);
   std::string text = "! ";
   text.append(words.view());
-  if (listLine) text.append("; the rest of this list is dropped this run");
+  if (listLine) text.append("; the rest of this section is dropped this run");
   return text;
 }
 
-std::string notReadable(std::size_t position, std::string_view text) {
-  std::string words = "argument ";
+std::string notReadable(std::size_t position, std::string_view text, std::string_view section) {
+  std::string words = "not made: ";
   if (position > 0)
-    words.append(std::to_string(position)).append(" ").append(text);
+    words.append("argument ").append(std::to_string(position)).append(" ").append(text);
   else
-    words = "an argument";
+    words.append("an argument");
+  words.append(" cannot be read, which stops ");
+  words.append(section.empty() ? std::string_view("its section") : section);
   words.append(
-      " cannot be read (the load's message for its line says why); the rest of this list is "
-      "dropped this run");
+      " here: this call and the calls after it in the section are never made, each time the "
+      "section runs (the load's message for its line says why)");
   return words;
+}
+
+std::string loopRanAsBefore(std::uint64_t frame) {
+  std::string text = "[HASH_LOOP] ran as in frame ";
+  text.append(std::to_string(frame)).append(": the same calls with the same arguments");
+  return text;
+}
+
+std::string letGoBeforeLevelOne() { return "let go before level 1: nothing runs"; }
+
+std::string letGoAtLevel(ListId id, const ListRecord& counts) {
+  std::string text = "let go at level ";
+  text.append(std::to_string(id.level)).append(": ").append(listName(id)).append(" runs (");
+  text.append(counted(counts.willRun, "call", "calls"));
+  if (counts.setAside > 0)
+    text.append(", ").append(counted(counts.setAside, "line", "lines")).append(" set aside");
+  text.append(")");
+  return text;
+}
+
+std::string setAsideLine(std::string_view logLine) {
+  std::string text = "set aside: ";
+  text.append(logLine);
+  return text;
 }
 
 std::string fileNotRead(FileRead read) {

@@ -21,9 +21,23 @@ inline constexpr std::string_view placeWord = "place";
 // gets the mark alone, in the frame where it faulted.
 std::string faultMark(std::string_view name, const host::NativeFault& fault, bool listLine);
 
-// Why a list's call was begun and never called: its argument `position` (1-based; 0 when not
-// known), shown as `text`, cannot be read; the load's message for its line says why.
-std::string notReadable(std::size_t position, std::string_view text);
+// What follows a list's call that was never made because its argument `position` (1-based; 0
+// when not known), shown as `text`, cannot be read: it stops its section (`section`, such as
+// "[HASH_LOOP]"; empty when not known) there, each time the section runs; the load's message for
+// its line says why.
+std::string notReadable(std::size_t position, std::string_view text, std::string_view section);
+
+// The line that stands for a run of the loop section that shows exactly what it showed in full
+// in frame `frame`.
+std::string loopRanAsBefore(std::uint64_t frame);
+
+// Said after a hold that the plugin let go of before it reached level 1.
+std::string letGoBeforeLevelOne();
+// Said after a hold let go of at a level: the section it runs, with its counts.
+std::string letGoAtLevel(ListId id, const ListRecord& counts);
+// A line of the log that names a line set aside (one line of it, as the log writes it), shown
+// under a hold of that line's section.
+std::string setAsideLine(std::string_view logLine);
 
 // Why a load of a file that is there read nothing, as it follows "load Corvantide.ini"; empty
 // for a file that was read.
