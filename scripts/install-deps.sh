@@ -6,7 +6,7 @@
 #            (Russian, Japanese and English, UTF-8: Wine takes its ANSI code page from the locale)
 set -euo pipefail
 
-want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev)
+want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libfast-float-dev)
 for group in "${@:-core}"; do
   case "$group" in
     core) ;;
