@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
+
+#include "config/out_of_memory.h"
 
 namespace corvantide {
 
 namespace {
 
 template <class Text>
-bool readOpenFile(std::FILE* file, Text& text) try {
+bool readWholeOpenFile(std::FILE* file, Text& text) {
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   std::rewind(file);
@@ -37,8 +38,12 @@ bool readOpenFile(std::FILE* file, Text& text) try {
   }
   text.resize(filled);
   return true;
-} catch (const std::exception&) {
-  return false;  // a file too large to hold (bad_alloc, length_error) cannot be read
+}
+
+template <class Text>
+bool readOpenFile(std::FILE* file, Text& text) {
+  // A file too large to hold cannot be read.
+  return unlessMemoryRunsOut([&] { return readWholeOpenFile(file, text); }, [] { return false; });
 }
 
 template <class Text>

@@ -2,8 +2,11 @@
 
 #include <bit>
 #include <cfloat>
-#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <system_error>
 
+#include "fast_float/fast_float.h"
 #include "natives/text.h"
 
 namespace corvantide {
@@ -149,6 +152,88 @@ bool readShortDecimal(const char* first, const char* last, float& value) {
   }
 }
 
+// A hexadecimal number of the float reading's grammar (floatNumberLength, without its "0x"),
+// rounded to the nearest float, ties to even, as strtof does. Written here because a decimal
+// reader is all the one float reader of every build offers. Sets `value` (positive) and returns
+// ok, or outOfRange for a number too large for a float or so small that it rounds to zero.
+ReadStatus readHexFloat(const char* first, const char* last, float& value) {
+  // The first 60 bits of the digits, and whether any digit after them is not zero.
+  std::uint64_t mantissa = 0;
+  std::int64_t exponent = 0;  // of two, for the last digit kept
+  bool sticky = false;
+  bool point = false;
+  const char* p = first;
+  for (; p != last && (*p == '.' || isHexDigit(*p)); ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    const auto digit = static_cast<std::uint64_t>(hexDigitValue(*p));
+    if ((mantissa >> 56) == 0) {
+      mantissa = mantissa * 16 + digit;
+      if (point) exponent -= 4;
+    } else {
+      sticky = sticky || digit != 0;
+      if (!point) exponent += 4;
+    }
+  }
+  if (p != last) {  // "p", an optional sign and decimal digits: the grammar measured them
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    std::int64_t written = 0;
+    // Capped far beyond what any float and any line's digits can move, so that the verdict stays
+    // the same and the sum cannot overflow.
+    for (; p != last; ++p)
+      if (written < 1'000'000'000'000'000) written = written * 10 + (*p - '0');
+    exponent += negative ? -written : written;
+  }
+  if (mantissa == 0) {
+    value = 0;
+    return ReadStatus::ok;
+  }
+  // The value is mantissa * 2^exponent; its highest bit is 2^top.
+  const int highest = 63 - std::countl_zero(mantissa);
+  const std::int64_t top = highest + exponent;
+  if (top > 127) return ReadStatus::outOfRange;
+  // Bits a float keeps of it: 24 for a normal number, fewer below 2^-126.
+  const std::int64_t keep = top >= -126 ? 24 : top + 150;
+  if (keep < 0) return ReadStatus::outOfRange;
+  std::uint64_t kept = 0;
+  const std::int64_t shift = highest + 1 - keep;
+  if (shift <= 0) {
+    kept = mantissa << -shift;  // exact: no digit was dropped for so short a number
+  } else {
+    const std::uint64_t rest =
+        shift >= 64 ? mantissa : mantissa & ((std::uint64_t{1} << shift) - 1);
+    kept = shift >= 64 ? 0 : mantissa >> shift;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
+  }
+  std::uint32_t bits = 0;
+  if (top >= -126) {
+    std::int64_t biased = top + 127;
+    if (kept == (std::uint64_t{1} << 24)) {  // rounded up to the next power of two
+      kept >>= 1;
+      ++biased;
+    }
+    if (biased > 254) return ReadStatus::outOfRange;
+    bits = static_cast<std::uint32_t>(biased) << 23 | static_cast<std::uint32_t>(kept & 0x7FFFFF);
+  } else {
+    if (kept == 0) return ReadStatus::outOfRange;  // rounded to zero
+    bits = static_cast<std::uint32_t>(kept);       // 2^23 here is the smallest normal number
+  }
+  value = std::bit_cast<float>(bits);
+  return ReadStatus::ok;
+}
+
+// Whether the digits before a decimal number's exponent hold one that is not zero.
+bool hasNonZeroDigit(const char* first, const char* last) {
+  for (; first != last && *first != 'e' && *first != 'E'; ++first)
+    if (*first >= '1' && *first <= '9') return true;
+  return false;
+}
+
 inline NumberRead<float> readFloatInline(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isCSpace(text[i])) ++i;
@@ -157,7 +242,6 @@ inline NumberRead<float> readFloatInline(std::string_view text) {
   const char* first = text.data() + i;
   const char* last = text.data() + text.size();
   float value = 0;
-  std::from_chars_result parsed{};
   // "0x" opens a hexadecimal number only if a digit follows (possibly after the point);
   // otherwise the "0" alone is read.
   const bool hex =
@@ -165,18 +249,25 @@ inline NumberRead<float> readFloatInline(std::string_view text) {
       (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])));
   if (hex) {
     const auto length = floatNumberLength(first + 2, last, true);
-    parsed = std::from_chars(first + 2, first + 2 + length, value, std::chars_format::hex);
-  } else if (first != last && (*first == '+' || *first == '-')) {
-    return {0, ReadStatus::invalid};  // a second sign: from_chars would take "-"
-  } else if (readShortDecimal(first, last, value)) {
+    const auto status = readHexFloat(first + 2, first + 2 + length, value);
+    if (status != ReadStatus::ok) return {0, status};
     return {negative ? -value : value, ReadStatus::ok};
-  } else if (const auto length = floatNumberLength(first, last, false); length > 0) {
-    parsed = std::from_chars(first, first + length, value, std::chars_format::general);
-  } else {
-    parsed = std::from_chars(first, last, value, std::chars_format::general);  // inf, nan
   }
-  // from_chars reports both overflow and underflow to zero as out of range; subnormals are fine.
-  if (parsed.ec == std::errc::result_out_of_range) return {0, ReadStatus::outOfRange};
+  if (first != last && (*first == '+' || *first == '-'))
+    return {0, ReadStatus::invalid};  // a second sign
+  if (readShortDecimal(first, last, value)) return {negative ? -value : value, ReadStatus::ok};
+  if (const auto length = floatNumberLength(first, last, false); length > 0) {
+    // The decimal reader rounds to the nearest float; it reports no range, so a finite number
+    // that became infinite overflowed, and one with a digit that is not zero that became zero
+    // underflowed (subnormal numbers are fine).
+    const auto parsed = fast_float::from_chars(first, first + length, value);
+    if (parsed.ec != std::errc{}) return {0, ReadStatus::invalid};
+    if (value == std::numeric_limits<float>::infinity() ||
+        (value == 0 && hasNonZeroDigit(first, first + length)))
+      return {0, ReadStatus::outOfRange};
+    return {negative ? -value : value, ReadStatus::ok};
+  }
+  const auto parsed = fast_float::from_chars(first, last, value);  // inf, infinity, nan, nan(...)
   if (parsed.ec != std::errc{}) return {0, ReadStatus::invalid};
   return {negative ? -value : value, ReadStatus::ok};
 }

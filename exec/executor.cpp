@@ -1,5 +1,6 @@
 #include "exec/executor.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -22,7 +23,7 @@ std::uint32_t low32(const std::uint64_t* result) {
 constexpr std::size_t contextNative(std::uint64_t hash) {
   for (std::size_t i = 0; i < fixedNatives.size(); ++i)
     if (fixedNatives[i].hash == hash) return i;
-  throw "not a fixed native";
+  std::abort();  // not a constant expression: a compile error where it is evaluated
 }
 
 // One step of the context fetch, worked out at compile time: no loop or branch over the steps.

@@ -6,6 +6,7 @@
 // own fixed natives. Nothing is looked up or allocated on the way in; the fault's report reads it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "exec/prepared.h"
 #include "host/fixed_natives.h"
@@ -23,7 +24,7 @@ inline std::uintptr_t nativeInFlight = 0;
 consteval std::size_t fixedIndex(const FixedNative& native) {
   for (std::size_t i = 0; i < fixedNatives.size(); ++i)
     if (fixedNatives[i].hash == native.hash) return i;
-  throw "not a fixed native";  // a compile error: consteval
+  std::abort();  // a compile error: consteval (abort is no constant expression)
 }
 
 // What the tag `inFlight` stands for: one of the two is set (neither for 0).

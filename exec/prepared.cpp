@@ -25,7 +25,7 @@ std::uintptr_t addressOf(const std::unique_ptr<char[]>& copy) {
 }
 
 std::uint64_t copyText(const std::string& text) {
-  auto copy = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+  std::unique_ptr<char[]> copy(new char[text.size() + 1]);  // not zeroed: every byte is written
   std::memcpy(copy.get(), text.data(), text.size());
   copy[text.size()] = '\0';
   const auto address = addressOf(copy);

@@ -124,7 +124,8 @@ void readCallSections(std::string_view fileText, CallSectionObserver* observer) 
     added.lineStart = lineStart;
     // One allocation for the argument list: room for a piece per comma and one after it.
     if (!call.argumentText.empty())
-      added.args.reserve(1 + static_cast<std::size_t>(std::ranges::count(call.argumentText, ',')));
+      added.args.reserve(1 + static_cast<std::size_t>(std::count(call.argumentText.begin(),
+                                                                 call.argumentText.end(), ',')));
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
   }
 }

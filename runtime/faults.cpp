@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/out_of_memory.h"
 #include "exec/guard.h"
 #include "exec/prepared.h"
 #include "host/host.h"
@@ -109,6 +110,26 @@ bool isSubtitleNative(const FixedNative& native) {
          native.hash == endTextCommandPrint.hash;
 }
 
+// What each line's fault would most likely be caused by: a plain number given to a pointer.
+void findFaultCauses() {
+  report.fileName = escaped(configName());
+  forEachCallList([&](ListId id, const CallList& list) {
+    const auto& prepared = preparedList(id);
+    for (std::size_t i = 0; i < prepared.calls.size() && i < list.size(); ++i) {
+      const auto& call = prepared.calls[i];
+      const auto k = call.numberForPointer;
+      if (call.skipped || k == PreparedCall::noArgument || k >= list[i].args.size()) continue;
+      const auto signature = signatures.find(call.hash);
+      if (signature == signatures.end()) continue;
+      readParamsOf(signature->second, causeParams);
+      report.causes.push_back(
+          {&call, noAddressCause(k, list[i].args[k], pointeeOf(causeParams, k))});
+    }
+  });
+  std::sort(report.causes.begin(), report.causes.end(),
+            [](const Cause& a, const Cause& b) { return a.call < b.call; });
+}
+
 }  // namespace
 
 void prepareFaultReports() {
@@ -116,26 +137,8 @@ void prepareFaultReports() {
   report.lines = 0;
   report.ownShown.reset();
   report.causes.clear();
-  try {
-    report.fileName = escaped(configName());
-    forEachCallList([&](ListId id, const CallList& list) {
-      const auto& prepared = preparedList(id);
-      for (std::size_t i = 0; i < prepared.calls.size() && i < list.size(); ++i) {
-        const auto& call = prepared.calls[i];
-        const auto k = call.numberForPointer;
-        if (call.skipped || k == PreparedCall::noArgument || k >= list[i].args.size()) continue;
-        const auto signature = signatures.find(call.hash);
-        if (signature == signatures.end()) continue;
-        readParamsOf(signature->second, causeParams);
-        report.causes.push_back(
-            {&call, noAddressCause(k, list[i].args[k], pointeeOf(causeParams, k))});
-      }
-    });
-    std::sort(report.causes.begin(), report.causes.end(),
-              [](const Cause& a, const Cause& b) { return a.call < b.call; });
-  } catch (...) {
-    report.causes.clear();  // short of memory: the faults are reported without their causes
-  }
+  // Short of memory, the faults are reported without their causes.
+  unlessMemoryRunsOut(findFaultCauses, [] { report.causes.clear(); });
 }
 
 void keepLogForFaults(const std::string& path, std::size_t size) {

@@ -1,6 +1,7 @@
 #include "runtime/load_log.h"
 
 #include "config/config_file.h"
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "host/host.h"
 #include "runtime/faults.h"
@@ -117,27 +118,31 @@ std::string loadLogText() {
   return out;
 }
 
-void writeLoadLog() {
-  releaseLogForFaults();  // the log is written anew, or not at all
-  try {
-    const auto path = loadLogPath();
-    if (path == configPath) return;  // never over the player's file
-    if (!settings.writeLog) {
-      // A log left by an earlier load would name lines the file may no longer have: it becomes
-      // one line saying the log is off. None is made where there was none.
-      if (host::fileState(path.c_str()) != host::FileState::present) return;
-      const auto text = loadHeading() +
-                        ": writelog=false, so this log is not written; write writelog=true "
-                        "under [Settings] to see what the plugin does with each line\n";
-      host::writeWholeFile(path.c_str(), text.data(), text.size());
-      return;
-    }
-    const auto text = loadLogText();
-    if (host::writeWholeFile(path.c_str(), text.data(), text.size()))
-      keepLogForFaults(path, text.size());
-  } catch (...) {
-    // No memory for the log: the game goes on without it.
+namespace {
+
+void writeLogFile() {
+  const auto path = loadLogPath();
+  if (path == configPath) return;  // never over the player's file
+  if (!settings.writeLog) {
+    // A log left by an earlier load would name lines the file may no longer have: it becomes
+    // one line saying the log is off. None is made where there was none.
+    if (host::fileState(path.c_str()) != host::FileState::present) return;
+    const auto text = loadHeading() +
+                      ": writelog=false, so this log is not written; write writelog=true "
+                      "under [Settings] to see what the plugin does with each line\n";
+    host::writeWholeFile(path.c_str(), text.data(), text.size());
+    return;
   }
+  const auto text = loadLogText();
+  if (host::writeWholeFile(path.c_str(), text.data(), text.size()))
+    keepLogForFaults(path, text.size());
+}
+
+}  // namespace
+
+void writeLoadLog() {
+  releaseLogForFaults();                     // the log is written anew, or not at all
+  unlessMemoryRunsOut(writeLogFile, [] {});  // no memory for the log: the game goes on without it
 }
 
 }  // namespace corvantide

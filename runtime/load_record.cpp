@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "config/out_of_memory.h"
 #include "config/text.h"
 #include "exec/prepared.h"
 #include "natives/catalogue.h"
@@ -28,6 +29,12 @@ std::size_t offsetIn(std::string_view fileText, std::string_view piece) {
   return at < start ? 0 : std::min<std::size_t>(at - start, fileText.size());
 }
 
+// A step of the record: memory running out while recording loses messages, never the load.
+template <class Step>
+void recording(Step step) {
+  unlessMemoryRunsOut(step, [] { loadRecord.incomplete = true; });
+}
+
 // Counts a message of `kind` in list slot `slot`, and keeps it while fewer than
 // recordShownPerKind of its kind were seen there. `words` (which points into `fileText`) is
 // called only then: a line that is only counted costs no reading and no wording. A message that
@@ -36,14 +43,12 @@ template <class Words>
 void addItem(std::string_view fileText, std::size_t slot, SetAside kind, std::size_t lineStart,
              Words words) {
   if (loadRecord.seen[slot][static_cast<std::size_t>(kind)]++ >= recordShownPerKind) return;
-  try {
+  recording([&] {
     Wording wording = words();
     loadRecord.items.push_back({lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level,
                                 std::move(wording.text), std::move(wording.detail), 0,
                                 static_cast<std::uint8_t>(slot), kind});
-  } catch (...) {
-    loadRecord.incomplete = true;
-  }
+  });
 }
 
 // The line of the file text that begins at `lineStart`, without its line end.
@@ -70,16 +75,6 @@ std::string_view pieceAt(std::string_view text, std::size_t index, Each each) {
     if (i++ == index) found = piece;
   });
   return found;
-}
-
-// A whole-record step: memory running out while recording loses messages, never the load.
-template <class Step>
-void recording(Step step) {
-  try {
-    step();
-  } catch (...) {
-    loadRecord.incomplete = true;
-  }
 }
 
 }  // namespace

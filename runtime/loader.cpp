@@ -1,10 +1,10 @@
 #include "runtime/loader.h"
 
-#include <new>
 #include <string>
 
 #include "config/config_file.h"
 #include "config/default_file.h"
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "exec/prepared.h"
 #include "host/host.h"
@@ -34,7 +34,7 @@ void releaseConfiguration() noexcept {
   releasePreparedLists();
 }
 
-void readConfiguration() try {
+void readFile() {
   // Only a file that is plainly absent is written; a failed test for another reason (such as
   // access denied) must not replace what may be the player's file.
   const bool absent = host::fileState(configPath.c_str()) == host::FileState::absent;
@@ -68,9 +68,13 @@ void readConfiguration() try {
   // The record reads the positions of what it reports in the bytes the readers read.
   recordPreparedLists(*text);
   finishLoadRecord(*text);
-} catch (const std::bad_alloc&) {
-  releaseConfiguration();  // a file too large for memory loads as nothing, never as half
-  loadRecord.read = FileRead::tooLarge;
+}
+
+void readConfiguration() {
+  unlessMemoryRunsOut(readFile, [] {
+    releaseConfiguration();  // a file too large for memory loads as nothing, never as half
+    loadRecord.read = FileRead::tooLarge;
+  });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "runtime/script.h"
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "host/host.h"
@@ -28,12 +29,12 @@ std::string& notice() {
 bool noticeDue() {
   const auto count = loadRecord.linesNotUsed();
   if (!settings.showNotices || count == 0) return false;
-  try {
-    notice() = noticeText(count);
-  } catch (...) {
-    return false;  // no memory for the words: no notice
-  }
-  return true;
+  return unlessMemoryRunsOut(
+      [&] {
+        notice() = noticeText(count);
+        return true;
+      },
+      [] { return false; });  // no memory for the words: no notice
 }
 
 // reloadonsave: about once a second, the file's stamp; a stamp that differs from the loaded one
@@ -137,16 +138,10 @@ void scriptMain() {
   // this is the last line); a start that fails begins switched off, a frame that fails is dropped
   // and the next one tried.
   ScriptState state;
-  try {
-    state = startScript();
-  } catch (...) {
-  }
+  unlessMemoryRunsOut([&] { state = startScript(); }, [] {});
   for (;;) {
     switchedOn = state.enabled;
-    try {
-      runFrame(state);
-    } catch (...) {
-    }
+    unlessMemoryRunsOut([&] { runFrame(state); }, [] {});
   }
 }
 

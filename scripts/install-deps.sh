@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: scripts/install-deps.sh [core|mingw|windows|fuzz|bench|valgrind]...   (default: core)
+# Usage: scripts/install-deps.sh [core|mingw|windows|fuzz|bench|valgrind|wasm]...   (default: core)
 #   mingw    the MinGW-w64 cross compiler (enough to build Corvantide.asi and its package)
 #   windows  mingw plus Wine, to run the Windows tests, and the locales those tests start Wine in
 #            (Russian, Japanese and English, UTF-8: Wine takes its ANSI code page from the locale)
+#   wasm     clang 14's WebAssembly target: the WASI C library, libc++ for wasm32 and the linker
 set -euo pipefail
 
-want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev)
+want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libfast-float-dev)
 for group in "${@:-core}"; do
   case "$group" in
     core) ;;
@@ -15,6 +16,7 @@ for group in "${@:-core}"; do
     fuzz) want+=(clang libclang-rt-14-dev) ;;
     bench) want+=(libbenchmark-dev libinih-dev) ;;
     valgrind) want+=(valgrind) ;;
+    wasm) want+=(clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

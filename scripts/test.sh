@@ -8,6 +8,8 @@
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
 #   windows Corvantide.asi cross-built with MinGW-w64 (warnings as errors), its tests under Wine
 #           (end to end in a Windows process) and the player zip
+#   wasm    the portable plugin built for WebAssembly (clang 14, wasm32-wasi, no exceptions,
+#           warnings as errors): it must keep building where the C++ library is smaller
 #   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
 #   fuzz    a smoke run of every libFuzzer target (scripts/fuzz.sh, about a minute of fuzzing)
 #   bench   the benchmark programs built (optimized, warnings as errors) and run once, briefly:
@@ -28,6 +30,11 @@ stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
 stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
 stage_bench() { scripts/bench.sh --quick; }
+stage_wasm() {
+  scripts/install-deps.sh core wasm
+  cmake --preset wasm >/dev/null
+  cmake --build --preset wasm
+}
 
 # Valgrind must see no error: the simulator's default scenario in a fresh scratch folder (where
 # it writes and loads the default file), and the tests that run the script on its fiber. The
@@ -49,7 +56,7 @@ stage_valgrind() {
 stage_fuzz() { scripts/fuzz.sh 8; }
 
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows valgrind fuzz bench)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows wasm valgrind fuzz bench)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"

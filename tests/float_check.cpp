@@ -60,6 +60,22 @@ constexpr Case cases[] = {
     {"0x1p-127", 0x00400000, ""},
     {"0x", 0, ""},
     {"0xg", 0, ""},
+    // Hexadecimal digits past a float's 24 bits round to the nearest, ties to even: halfway
+    // rounds down to an even last bit and up from an odd one, and any digit that is not zero
+    // after the halfway bit, however far, rounds up.
+    {"0x1.000001p0", bits(1.0f), ""},
+    {"0x1.000003p0", 0x3F800002, ""},
+    {"0x1.0000010000000000000000001p0", 0x3F800001, ""},
+    {"0x1.0000017p0", 0x3F800001, ""},
+    {"0x1.ffffffp0", bits(2.0f), ""},  // the carry reaches the exponent
+    {"0x000000000000000000001p0", bits(1.0f), ""},
+    {"0x0.0000000000000000000000000000000000000001p160", bits(1.0f), ""},
+    {"0x100000000000000000000p-80", bits(1.0f), ""},
+    // Below the normal floats: fewer bits, the same rounding; 2^-126 reached by rounding up.
+    {"0x1.8p-149", 0x00000002, ""},
+    {"0x1.000001p-150", bits(std::numeric_limits<float>::denorm_min()), ""},
+    {"0x1.fffffep-127", 0x00800000, ""},
+    {"0x1p-126", 0x00800000, ""},
     // An exponent needs its digits right after its one optional sign; otherwise the number ends
     // before the "p" or "e" (libstdc++'s from_chars alone reads "0x1p+-149" as 2^-149).
     {"0x1p+-149", bits(1.0f), ""},
@@ -77,6 +93,8 @@ constexpr Case cases[] = {
     {"0x1p200", 0, "stof argument out of range"},
     {"0x1.ffffffp127", 0, "stof argument out of range"},
     {"0x1p-150", 0, "stof argument out of range"},
+    {"0x1p-999999999999999999999", 0, "stof argument out of range"},
+    {"0x1p+999999999999999999999", 0, "stof argument out of range"},
     // Not a number at all.
     {"abc", 0, "invalid stof argument"},
     {"", 0, "invalid stof argument"},
