@@ -67,31 +67,41 @@ std::vector<std::string> fileOperations() {
   note("stamp of a missing file: " + stampAnswer("./Corvantide.ini"));
   note("fault log of a missing file: " +
        std::to_string(host::openLogForFaults("./Corvantide.log")));
-  note("write: " + std::to_string(host::writeWholeFile("./Corvantide.log", "abc\r\n\0z", 7)));
-  note("state: " + stateAnswer("Corvantide.log") + ", stamp: " + stampAnswer("./Corvantide.log"));
+  // Each answer is had before the next operation: the operands of a + are not sequenced.
+  const bool written = host::writeWholeFile("./Corvantide.log", "abc\r\n\0z", 7);
+  note("write: " + std::to_string(written));
+  const auto state = stateAnswer("Corvantide.log");
+  note("state: " + state + ", stamp: " + stampAnswer("./Corvantide.log"));
   note("read: " + readAnswer("./Corvantide.log"));
-  note("shorter write: " + std::to_string(host::writeWholeFile("./Corvantide.log", "ab", 2)) + " " +
-       readAnswer("./Corvantide.log"));
+  const bool shorter = host::writeWholeFile("./Corvantide.log", "ab", 2);
+  note("shorter write: " + std::to_string(shorter) + " " + readAnswer("./Corvantide.log"));
   note("fault log: " + std::to_string(host::openLogForFaults("./Corvantide.log")));
   note("write in place: " + std::to_string(host::writeLogAt(1, "X", 1)));
   note("write past the end: " + std::to_string(host::writeLogAt(4, "yz", 2)));
   host::closeLogForFaults();
   note("after the fault lines: " + readAnswer("./Corvantide.log"));
   note("write after close: " + std::to_string(host::writeLogAt(0, "Q", 1)));
-  note("rename: " + std::to_string(host::renameNoReplace("./Corvantide.log", "./Corvantide.ini")) +
-       ", from " + stateAnswer("./Corvantide.log") + ", to " + readAnswer("./Corvantide.ini"));
+  const bool renamed = host::renameNoReplace("./Corvantide.log", "./Corvantide.ini");
+  const auto from = stateAnswer("./Corvantide.log");
+  note("rename: " + std::to_string(renamed) + ", from " + from + ", to " +
+       readAnswer("./Corvantide.ini"));
   host::writeWholeFile("./Corvantide.log", "new", 3);
-  note("rename over a file: " +
-       std::to_string(host::renameNoReplace("./Corvantide.log", "./Corvantide.ini")) + ", " +
-       readAnswer("./Corvantide.log") + " " + readAnswer("./Corvantide.ini"));
-  note("rename of a missing file: " +
-       std::to_string(host::renameNoReplace("./missing", "./elsewhere")) + ", " +
-       stateAnswer("./elsewhere"));
+  const bool over = host::renameNoReplace("./Corvantide.log", "./Corvantide.ini");
+  const auto log = readAnswer("./Corvantide.log");
+  note("rename over a file: " + std::to_string(over) + ", " + log + " " +
+       readAnswer("./Corvantide.ini"));
+  const bool missing = host::renameNoReplace("./missing", "./elsewhere");
+  note("rename of a missing file: " + std::to_string(missing) + ", " + stateAnswer("./elsewhere"));
   makeFolder("folder");
-  note("folder: " + stateAnswer("./folder") + ", read " + readAnswer("./folder") + ", write " +
-       std::to_string(host::writeWholeFile("./folder", "x", 1)) + ", fault log " +
-       std::to_string(host::openLogForFaults("./folder")) + ", rename onto it " +
-       std::to_string(host::renameNoReplace("./Corvantide.log", "./folder")));
+  const auto folderState = stateAnswer("./folder");
+  const auto folderRead = readAnswer("./folder");
+  const bool folderWritten = host::writeWholeFile("./folder", "x", 1);
+  const bool folderLog = host::openLogForFaults("./folder");
+  const bool renamedOnto = host::renameNoReplace("./Corvantide.log", "./folder");
+  note("folder: " + folderState + ", read " + folderRead + ", write " +
+       std::to_string(folderWritten) + ", fault log " + std::to_string(folderLog) +
+       ", rename onto it " + std::to_string(renamedOnto) + ", still " +
+       stateAnswer("./Corvantide.log"));
   return answers;
 }
 
@@ -110,7 +120,11 @@ TEST(MemoryFiles, EveryFileOperationAnswersAsTheFolderDoes) {
   ASSERT_EQ(real.size(), 17u);
   EXPECT_EQ(real[6], "read: [abc\r\n" + std::string(1, '\0') + "z]");
   EXPECT_EQ(real[11], "after the fault lines: [aX" + std::string(2, '\0') + "yz]");
-  EXPECT_EQ(real[16], "folder: present, read no, write 0, fault log 0, rename onto it 0");
+  EXPECT_EQ(real[7], "shorter write: 1 [ab]");
+  EXPECT_EQ(real[13], "rename: 1, from absent, to [aX" + std::string(2, '\0') + "yz]");
+  EXPECT_EQ(real[14], "rename over a file: 0, [new] [aX" + std::string(2, '\0') + "yz]");
+  EXPECT_EQ(real[16],
+            "folder: present, read no, write 0, fault log 0, rename onto it 0, still present");
 }
 
 // The plugin's own session through the table: the default file written when none is there, a
