@@ -68,6 +68,9 @@ bool renameNoReplace(const char* from, const char* to) {
   return hostfiles::renameNoReplace(from, to);
 }
 bool makeReadOnly(void*, std::size_t) { return false; }  // nothing to guard against here
+bool readWholeFile(const char* path, ReadStorage& into) {
+  return hostfiles::readWholeFile(path, into);
+}
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   return hostfiles::writeWholeFile(path, data, size);
 }

@@ -39,6 +39,9 @@ FileState fileState(const char* path) { return hostfiles::fileState(path); }
 bool renameNoReplace(const char* from, const char* to) {
   return hostfiles::renameNoReplace(from, to);
 }
+bool readWholeFile(const char* path, ReadStorage& into) {
+  return hostfiles::readWholeFile(path, into);
+}
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   return hostfiles::writeWholeFile(path, data, size);
 }

@@ -26,6 +26,12 @@ bool readConfigFile(const std::string& path, std::string& text);
 // that opens a path the way its platform names files.
 bool readConfigFile(std::FILE* file, std::string& text);
 
+// Reads an open file (binary mode; the caller closes it) to its real end into `into`, coping with
+// a file that changes size while it is read and with a folder that opens but cannot be read.
+// Returns false when a read fails; lets through what `into` throws. For a binding's readWholeFile
+// and the tools.
+bool readOpenFile(std::FILE* file, host::ReadStorage& into);
+
 // Hands out storage that starts on a cache line. The system copies a file from its page-aligned
 // cache; into a buffer that starts 16 bytes past a cache line (where the heap puts a large block)
 // that copy ran six times slower than into an aligned one on the x86-64 machines we measure on
@@ -45,7 +51,9 @@ struct CacheLineAllocator {
   }
 };
 
-// The text of a file read whole by the plugin, in storage that starts on a cache line.
+// The text of a file read whole by the plugin, in storage that starts on a cache line. The
+// plugin's read goes through the host (host::readWholeFile): the platform opens its files its own
+// way, and the simulated host can serve them from memory.
 using ConfigText = std::basic_string<char, std::char_traits<char>, CacheLineAllocator<char>>;
 bool readConfigFile(const std::string& path, ConfigText& text);
 

@@ -102,6 +102,23 @@ bool renameNoReplace(const char* from, const char* to);
 // folder of that name, a full disk); what is left at `path` is then unspecified.
 bool writeWholeFile(const char* path, const char* data, std::size_t size);
 
+// Storage a whole file is read into, kept by the caller (the plugin keeps its text on a cache
+// line). The binding asks for room as it learns how large the file is.
+class ReadStorage {
+ public:
+  // Makes the storage `size` bytes long, keeping the bytes it holds up to there, and returns where
+  // they start. May throw (std::bad_alloc, std::length_error) for a size it cannot hold.
+  virtual char* resize(std::size_t size) = 0;
+
+ protected:
+  ~ReadStorage() = default;
+};
+// Reads the whole file at `path` into `into`, its bytes as they are (no line-end change), to its
+// real end even when it changes size meanwhile. Returns false (the storage's content then
+// unspecified) when it cannot: nothing there, no access, or no regular file (a folder, a FIFO or
+// a device is never read nor waited on). Lets through what `into` throws.
+bool readWholeFile(const char* path, ReadStorage& into);
+
 // The size and last-write time of a file: two stamps differ when the file was written between
 // them. The time's unit is the binding's own; only equality matters.
 struct FileStamp {

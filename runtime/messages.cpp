@@ -20,6 +20,8 @@ constexpr char modDisabled[] = "Mod Disabled";
 // "Hash B Level 10" and its NUL fit in 16 bytes.
 using LevelText = std::array<char, 16>;
 using LevelTexts = std::array<std::array<LevelText, maxLevel>, allButtons.size()>;
+static_assert(sizeof(LevelTexts) == sizeof(LevelText) * maxLevel * allButtons.size(),
+              "the level texts follow one another without a gap");
 
 // Every level message, made once: a hold neither builds a text nor asks for memory.
 const LevelTexts& levelTexts() {
@@ -101,10 +103,13 @@ const char* messageTextAt(std::uint64_t address) {
   for (const char* text :
        std::initializer_list<const char*>{textFormat, modEnabled, modDisabled, noticeBuffer.data()})
     if (addressOf(text) == address) return text;
-  for (const auto& button : levelTexts())
-    for (const auto& text : button)
-      if (addressOf(text.data()) == address) return text.data();
-  return nullptr;
+  // The level texts lie one after the other, each at a multiple of its size from the first: a
+  // host asks at every push, so the answer is worked out, not searched for.
+  const char* first = levelTexts().front().front().data();
+  const auto offset = address - addressOf(first);
+  if (address < addressOf(first) || offset >= sizeof(LevelTexts) || offset % sizeof(LevelText) != 0)
+    return nullptr;
+  return first + offset;
 }
 
 }  // namespace corvantide

@@ -4,7 +4,9 @@
 #include <malloc.h>
 
 #include "config/default_file.h"
+#include "host/fixed_natives.h"
 #include "runtime/buttons.h"
+#include "runtime/messages.h"
 #include "runtime/script.h"
 #include "tests/support/scratch_dir.h"
 
@@ -423,6 +425,42 @@ TEST_F(Runtime, UnloadStopsTheScript) {
   const auto from = mark();
   frames(5);
   EXPECT_EQ(mark(), from);
+}
+
+}  // namespace
+}  // namespace corvantide
+
+namespace corvantide {
+namespace {
+
+// A recording host reads a pushed text only at the addresses of the messages: every level's text
+// is found at the address its subtitle pushes, and an address inside a text, or just past the
+// last, is no text.
+TEST(Messages, ATextIsReadOnlyAtTheAddressASubtitlePushed) {
+  for (const auto button : allButtons) {
+    for (int level = 1; level <= maxLevel; ++level) {
+      sim::clearTrace();
+      showLevel(button, level);
+      // The push after the native that takes the subtitle's text.
+      std::uint64_t pushed = 0;
+      const auto& ops = sim::trace();
+      for (std::size_t i = 0; i + 1 < ops.size(); ++i)
+        if (ops[i].kind == sim::OpKind::nativeInit &&
+            ops[i].value == addTextComponentSubstringPlayerName.hash)
+          pushed = ops[i + 1].value;
+      const std::string expected =
+          std::string("Hash ") + buttonLetter(button) + " Level " + std::to_string(level);
+      ASSERT_NE(messageTextAt(pushed), nullptr) << expected;
+      EXPECT_EQ(std::string(messageTextAt(pushed)), expected);
+      EXPECT_EQ(messageTextAt(pushed + 1), nullptr);
+      EXPECT_EQ(messageTextAt(pushed - 1), nullptr);
+      if (button == Button::A && level == maxLevel) {
+        EXPECT_EQ(messageTextAt(pushed + 16), nullptr);  // just past the last
+      }
+    }
+  }
+  EXPECT_EQ(messageTextAt(0), nullptr);
+  EXPECT_EQ(messageTextAt(~std::uint64_t{0}), nullptr);
 }
 
 }  // namespace

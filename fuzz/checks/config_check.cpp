@@ -13,10 +13,10 @@
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
+#include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
-#include "platform/sim/host_files.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
 #include "runtime/loader.h"
@@ -29,58 +29,54 @@ namespace {
 constexpr const char* fileName = "Corvantide.ini";
 
 // Everything one load leaves behind, in the order the tables hold it, copied out of the tables
-// (which point into the texts a load keeps). The texts go into one string and the parameter
-// kinds into flat arrays, so a copy costs a few allocations whatever the file holds.
+// (which point into the texts a load keeps). The texts go into one string each, so a copy costs a
+// few allocations whatever the file holds. A signature is what the table stores, its hash and its
+// parameter text: the kinds are read from that text whenever they are asked for, so two loads
+// with equal texts give equal kinds (and checkLoadIsLineByLine holds the kinds of a load to the
+// plain reading).
 struct Loaded {
   Settings settingsAfter;
   std::string nameTexts;                                      // every name, one after the other
   std::vector<std::pair<std::size_t, NativeHash>> nameTable;  // end of the name in nameTexts, hash
   std::string paramTexts;  // every parameter text, one after the other
-  // The hash it is stored under, the hash it holds, the end of its parameter text in paramTexts
-  // and the end of its kinds in params.
+  // The hash it is stored under, the hash it holds and the end of its parameter text.
   struct SignatureEntry {
     NativeHash key = 0;
     NativeHash hash = 0;
     std::size_t textEnd = 0;
-    std::size_t paramsEnd = 0;
     friend bool operator==(const SignatureEntry&, const SignatureEntry&) = default;
   };
   std::vector<SignatureEntry> signatureTable;
-  std::vector<ParamType> params;
-  std::vector<Pointee> pointees;  // one per parameter, none included
   CallList loop;
   std::array<std::array<CallList, maxLevel>, 4> once;
 };
 
 Loaded snapshot() {
-  Loaded loaded{settings, {}, {}, {}, {}, {}, {}, loopList, onceLists};
+  Loaded loaded{settings, {}, {}, {}, {}, loopList, onceLists};
   loaded.nameTable.reserve(names.size());
   for (const auto& [name, hash] : names) {
     loaded.nameTexts += name;
     loaded.nameTable.emplace_back(loaded.nameTexts.size(), hash);
   }
   loaded.signatureTable.reserve(signatures.size());
-  ParamList list;
   for (const auto& [hash, signature] : signatures) {
-    readParamsOf(signature, list);
     loaded.paramTexts += signature.paramText;
-    for (std::size_t i = 0; i < list.params.size(); ++i) {
-      loaded.params.push_back(list.params[i]);
-      loaded.pointees.push_back(pointeeOf(list, i));
-    }
-    loaded.signatureTable.push_back(
-        {hash, signature.hash, loaded.paramTexts.size(), loaded.params.size()});
+    loaded.signatureTable.push_back({hash, signature.hash, loaded.paramTexts.size()});
   }
   return loaded;
 }
 
-std::string readBytes(const char* path) {
-  std::string bytes;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) return bytes;
-  char chunk[16384];
-  while (const auto got = std::fread(chunk, 1, sizeof chunk, file.get())) bytes.append(chunk, got);
-  return bytes;
+// The file's bytes as the host serves them (from memory when the driver keeps files there).
+std::optional<std::string> readBytes(const char* path) {
+  struct Into final : host::ReadStorage {
+    std::string bytes;
+    char* resize(std::size_t size) override {
+      bytes.resize(size);
+      return bytes.data();
+    }
+  } into;
+  if (!host::readWholeFile(path, into)) return std::nullopt;
+  return std::move(into.bytes);
 }
 
 std::optional<std::string> compareLoads(const Loaded& first, const Loaded& second) {
@@ -97,8 +93,7 @@ std::optional<std::string> compareLoads(const Loaded& first, const Loaded& secon
     problem << "loop list: " << first.loop.size() << " then " << second.loop.size();
   else if (first.nameTable != second.nameTable || first.nameTexts != second.nameTexts)
     problem << "names differ between two loads of one file";
-  else if (first.signatureTable != second.signatureTable || first.paramTexts != second.paramTexts ||
-           first.params != second.params || first.pointees != second.pointees)
+  else if (first.signatureTable != second.signatureTable || first.paramTexts != second.paramTexts)
     problem << "signatures differ between two loads of one file";
   else if (first.loop != second.loop)
     problem << "loop list differs between two loads of one file";
@@ -329,12 +324,14 @@ LineByLine readLineByLine(std::string_view fileBytes, bool defaultEnabledBefore)
   return plain;
 }
 
+// The list's name is worded only for a problem: forty-one names an input cost more than the runs
+// of a file with few calls.
 template <class Run>
-std::optional<std::string> runAndCheck(const CallList& list, Run run, const std::string& name) {
+std::optional<std::string> runAndCheck(ListId id, Run run) {
   sim::clearTrace();
   const auto outcome = run();
-  auto problem = TraceWalk(sim::trace()).check(list, outcome);
-  if (problem) return name + ": " + *problem;
+  auto problem = TraceWalk(sim::trace()).check(callList(id), outcome);
+  if (problem) return listName(id) + ": " + *problem;
   return std::nullopt;
 }
 
@@ -388,7 +385,7 @@ void resetPlugin() {
 }
 
 std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {
-  if (!hostfiles::writeWholeFile(fileName, fileBytes.data(), fileBytes.size()))
+  if (!host::writeWholeFile(fileName, fileBytes.data(), fileBytes.size()))
     return "cannot write the test file";
   resetPlugin();
   loadConfiguration();
@@ -399,11 +396,10 @@ std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {
   if (readBytes(fileName) != fileBytes) return "loading changed the file";
   if (auto problem = checkTables()) return problem;
 
-  if (auto problem = runAndCheck(loopList, runLoopList, "loop list")) return problem;
-  for (std::size_t index = 1; index < callListCount; ++index) {
+  for (std::size_t index = 0; index < callListCount; ++index) {
     const auto id = listAt(index);
-    const auto run = [&] { return runOnceList(id.button, id.level); };
-    if (auto problem = runAndCheck(callList(id), run, listName(id))) return problem;
+    const auto run = [&] { return index == 0 ? runLoopList() : runOnceList(id.button, id.level); };
+    if (auto problem = runAndCheck(id, run)) return problem;
   }
   return std::nullopt;
 }

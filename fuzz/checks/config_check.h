@@ -11,7 +11,8 @@ namespace corvantide::fuzz {
 // simulated host: the plugin as freshly loaded.
 void resetPlugin();
 
-// Writes `fileBytes` as Corvantide.ini in the current folder, loads it twice, and runs the loop
+// Writes `fileBytes` as Corvantide.ini through the simulated host (into the current folder, or
+// into its files in memory when the driver switched them on), loads it twice, and runs the loop
 // list and all forty once-lists through the simulated host. Returns what broke, or nothing:
 // - the two loads of one file give the same settings, catalogue and lists (sizes and contents);
 // - the file is not changed by loading it;

@@ -63,10 +63,42 @@ const std::array<std::string, 6>& fixtures() {
   return files;
 }
 
-void writeFixture(std::size_t index) {
+// The player's file, in the current folder or in the host's files in memory.
+void removeFile() {
+  if (sim::usingMemoryFiles()) {
+    sim::memoryFiles().erase(fileName);
+    return;
+  }
   std::error_code ignored;
   fs::remove_all(fileName, ignored);
+}
+
+bool fileIsFolder() {
+  if (sim::usingMemoryFiles()) {
+    const auto found = sim::memoryFiles().find(fileName);
+    return found != sim::memoryFiles().end() && found->second.folder;
+  }
+  std::error_code ignored;
+  return fs::is_directory(fileName, ignored);
+}
+
+void makeFolder() {
+  removeFile();
+  if (sim::usingMemoryFiles()) {
+    sim::memoryFiles()[fileName] = sim::MemoryFile{true, {}};
+    return;
+  }
+  std::error_code ignored;
+  fs::create_directory(fileName, ignored);
+}
+
+void writeFixture(std::size_t index) {
+  removeFile();
   const auto& text = fixtures()[index % fixtures().size()];
+  if (sim::usingMemoryFiles()) {
+    sim::memoryFiles()[fileName] = sim::MemoryFile{false, text};
+    return;
+  }
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -95,8 +127,6 @@ class Driver {
  public:
   std::optional<std::string> play(std::string_view events) {
     resetPlugin();
-    std::error_code ignored;
-    fs::remove_all(fileName, ignored);
     writeFixture(0);
     sim::controls().recordQueries = false;
     sim::registerScript(&scriptMain);
@@ -140,15 +170,13 @@ class Driver {
       }
       case 4: writeFixture(arg); return std::nullopt;
       case 5: {
-        std::error_code ignored;
         if ((arg & 16) != 0 && !deleted_) {  // the file removed: the next load writes the default
           deleted_ = true;
-          fs::remove_all(fileName, ignored);
-        } else if (fs::is_directory(fileName, ignored)) {
-          fs::remove(fileName, ignored);
+          removeFile();
+        } else if (fileIsFolder()) {
+          removeFile();
         } else {
-          fs::remove_all(fileName, ignored);
-          fs::create_directory(fileName, ignored);
+          makeFolder();
         }
         return std::nullopt;
       }

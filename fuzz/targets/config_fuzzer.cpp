@@ -5,10 +5,19 @@
 
 #include "fuzz/checks/config_check.h"
 #include "fuzz/targets/fuzz_target.h"
+#include "platform/sim/sim_host.h"
+
+// The host serves Corvantide.ini and Corvantide.log from memory: an input costs no system call
+// for them, and no file of the working folder is touched (a load of a file that is there writes
+// only its log), so no scratch folder is needed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  corvantide::sim::useMemoryFiles(true);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  const corvantide::fuzz::InScratchFolder scratch;
+  corvantide::sim::memoryFiles().clear();  // each input starts with no file from the last one
   corvantide::fuzz::reportProblem(corvantide::fuzz::checkConfigurationInput(file));
   // Each input frees what it made: libFuzzer runs an input again under the leak checker when it
   // ends with more blocks allocated than freed.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sim/host_files.h"
 
@@ -23,6 +24,44 @@ bool renameNoReplace(const char* from, const char* to) {
   // File systems without the no-replace flag: a hard link also fails when `to` exists.
   if (::link(from, to) != 0) return false;
   ::unlink(from);
+  return true;
+}
+
+bool readWholeFile(const char* path, host::ReadStorage& into) {
+  // Opened without waiting, and only a regular file is read: opening a FIFO waits for a writer,
+  // and a device may never end.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // Read at the size the file has now, and on to its real end: it may change meanwhile.
+  std::size_t room = static_cast<std::size_t>(info.st_size);
+  char* data = into.resize(room);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == room) {
+      char chunk[4096];
+      const auto got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) break;
+      room = filled + static_cast<std::size_t>(got);
+      data = into.resize(room);
+      std::memcpy(data + filled, chunk, static_cast<std::size_t>(got));
+      filled = room;
+      continue;
+    }
+    const auto got = ::read(fd, data + filled, room - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  into.resize(filled);
   return true;
 }
 

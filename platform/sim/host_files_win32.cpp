@@ -12,6 +12,10 @@ bool renameNoReplace(const char* from, const char* to) {
   return win32::renameNoReplaceUtf8(from, to);
 }
 
+bool readWholeFile(const char* path, host::ReadStorage& into) {
+  return win32::readWholeFile(path, into);
+}
+
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   return win32::writeWholeFile(path, data, size);
 }

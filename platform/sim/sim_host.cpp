@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -120,8 +122,23 @@ const char* textMadeByThePlugin(std::uint64_t address) {
 }
 
 // Corvantide.log, kept open by the plugin for the lines of faults (openLogForFaults). Plain C
-// files: the simulator runs on POSIX and on Windows, and its log path is always ASCII.
+// files: the simulator runs on POSIX and on Windows, and its log path is always ASCII. With the
+// files in memory, the name of the table's file instead.
 std::FILE* faultLog = nullptr;
+std::optional<std::string> memoryFaultLog;
+
+bool memoryFilesOn = false;
+MemoryFileTable memoryTable;
+
+// The table's name for `path`.
+std::string_view memoryName(std::string_view path) {
+  if (path.starts_with("./") || path.starts_with(".\\")) path.remove_prefix(2);
+  return path;
+}
+MemoryFile* memoryFile(const char* path) {
+  const auto found = memoryTable.find(memoryName(path));
+  return found == memoryTable.end() ? nullptr : &found->second;
+}
 
 std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
   auto& c = state().controls;
@@ -161,7 +178,12 @@ std::optional<host::NativeFault> modelledFault(std::uint64_t hash,
 void resetHost() {
   unregisterScript();
   host::closeLogForFaults();
+  // The trace's storage is kept: a driver that resets the host for each of thousands of runs (the
+  // fuzzers) would otherwise grow it again, step by step, every run.
+  auto trace = std::move(state().trace);
+  trace.clear();
   state() = Host{};
+  state().trace = std::move(trace);
 }
 HostControls& controls() { return state().controls; }
 const std::vector<HostOp>& trace() { return state().trace; }
@@ -190,6 +212,13 @@ void noteFileWritten(const std::string& path) {
   // Plus one, so a write noted at time 0 still differs from no write at all.
   host.writeTimes[path] = host.time + std::uint64_t{1};
 }
+void useMemoryFiles(bool on) {
+  host::closeLogForFaults();
+  memoryFilesOn = on;
+  memoryTable.clear();
+}
+bool usingMemoryFiles() { return memoryFilesOn; }
+MemoryFileTable& memoryFiles() { return memoryTable; }
 ReadOnlyRequest lastReadOnlyRequest() { return readOnlyRequest; }
 std::uint32_t now() { return state().time; }
 void setTime(std::uint32_t ms) { state().time = ms; }
@@ -337,20 +366,70 @@ bool makeReadOnly(void* start, std::size_t bytes) {
 const std::string configPath = "./Corvantide.ini";
 
 FileState fileState(const char* path) {
-  const auto result = hostfiles::fileState(path);
+  const auto result = !sim::memoryFilesOn                ? hostfiles::fileState(path)
+                      : sim::memoryFile(path) != nullptr ? FileState::present
+                                                         : FileState::absent;
   if (sim::state().controls.recordQueries)
     sim::record(OpKind::fileState, 0, static_cast<std::uint64_t>(result));
   return result;
 }
 
+namespace {
+
+bool renameInMemory(const char* from, const char* to) {
+  auto& table = sim::memoryTable;
+  if (sim::memoryFile(to) != nullptr) return false;
+  if (auto* file = sim::memoryFile(from)) {
+    table.emplace(sim::memoryName(to), std::move(*file));
+    table.erase(table.find(sim::memoryName(from)));
+    return true;
+  }
+  // A real file the plugin wrote around the seam: it comes into the table and leaves the folder.
+  sim::MemoryFile file;
+  struct Into final : ReadStorage {
+    std::string& bytes;
+    explicit Into(std::string& b) : bytes(b) {}
+    char* resize(std::size_t size) override {
+      bytes.resize(size);
+      return bytes.data();
+    }
+  } into(file.bytes);
+  if (!hostfiles::readWholeFile(from, into)) return false;
+  table.emplace(sim::memoryName(to), std::move(file));
+  std::remove(from);
+  return true;
+}
+
+}  // namespace
+
+bool readWholeFile(const char* path, ReadStorage& into) {
+  if (!sim::memoryFilesOn) return hostfiles::readWholeFile(path, into);
+  const auto* file = sim::memoryFile(path);
+  if (file == nullptr || file->folder) return false;
+  char* data = into.resize(file->bytes.size());
+  if (!file->bytes.empty()) std::memcpy(data, file->bytes.data(), file->bytes.size());
+  return true;
+}
+
 bool renameNoReplace(const char* from, const char* to) {
-  const bool renamed = hostfiles::renameNoReplace(from, to);
+  const bool renamed =
+      sim::memoryFilesOn ? renameInMemory(from, to) : hostfiles::renameNoReplace(from, to);
   sim::record(OpKind::renameNoReplace, 0, renamed ? 1 : 0);
   return renamed;
 }
 
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
-  const bool written = hostfiles::writeWholeFile(path, data, size);
+  bool written = false;
+  if (!sim::memoryFilesOn) {
+    written = hostfiles::writeWholeFile(path, data, size);
+  } else if (auto* file = sim::memoryFile(path)) {
+    written = !file->folder;
+    if (written) file->bytes.assign(data, size);
+  } else {
+    sim::memoryTable.emplace(sim::memoryName(path),
+                             sim::MemoryFile{false, std::string(data, size)});
+    written = true;
+  }
   auto& op = sim::record(OpKind::writeFile, size, written ? 1 : 0);
   op.hasText = true;
   op.text = path;
@@ -359,11 +438,32 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
 
 bool openLogForFaults(const char* path) {
   closeLogForFaults();
+  if (sim::memoryFilesOn) {
+    const auto* file = sim::memoryFile(path);
+    if (file == nullptr || file->folder) return false;
+    sim::memoryFaultLog.emplace(sim::memoryName(path));
+    return true;
+  }
   sim::faultLog = std::fopen(path, "r+b");
   return sim::faultLog != nullptr;
 }
 
 bool writeLogAt(std::uint64_t offset, const char* data, std::size_t size) noexcept {
+  if (sim::memoryFaultLog) {
+    // As a positioned write into a file: past its end, the gap reads as zeros.
+    const auto found = sim::memoryTable.find(*sim::memoryFaultLog);
+    if (found == sim::memoryTable.end() || found->second.folder || offset > SIZE_MAX - size)
+      return false;
+    auto& bytes = found->second.bytes;
+    const auto at = static_cast<std::size_t>(offset);
+    try {
+      if (bytes.size() < at + size) bytes.resize(at + size, '\0');
+    } catch (...) {
+      return false;
+    }
+    std::memcpy(bytes.data() + at, data, size);
+    return true;
+  }
   auto* file = sim::faultLog;
   if (file == nullptr || offset > static_cast<std::uint64_t>(LONG_MAX)) return false;
   // Flushed at once: the line is in the file before the call returns, as the game's would be.
@@ -374,11 +474,17 @@ bool writeLogAt(std::uint64_t offset, const char* data, std::size_t size) noexce
 void closeLogForFaults() noexcept {
   if (sim::faultLog != nullptr) std::fclose(sim::faultLog);
   sim::faultLog = nullptr;
+  sim::memoryFaultLog.reset();
 }
 
 std::optional<FileStamp> fileStamp(const char* path) {
   if (const auto& before = sim::state().controls.beforeFileStamp) before(path);
-  auto stamp = hostfiles::fileStamp(path);
+  std::optional<FileStamp> stamp;
+  if (!sim::memoryFilesOn) {
+    stamp = hostfiles::fileStamp(path);
+  } else if (const auto* file = sim::memoryFile(path)) {
+    stamp = FileStamp{file->bytes.size(), 0};
+  }
   if (stamp) {
     const auto& times = sim::state().writeTimes;
     const auto found = times.find(path);

@@ -100,6 +100,24 @@ void noteOutOfMemory();
 // The simulated last-write time of a file: fileStamp answers the real size with the virtual time
 // of the last write noted here (0 if none), so a run's stamps do not depend on the machine.
 void noteFileWritten(const std::string& path);
+// Files in memory. While switched on, the host's file operations (readWholeFile, writeWholeFile,
+// fileState, fileStamp, renameNoReplace, and the fault log's open, positioned writes and close)
+// use this table instead of the working folder, so a driver that loads thousands of files (the
+// fuzzers) makes no system call for them. A file is named by its path with a leading "./"
+// dropped ("./Corvantide.ini" and "Corvantide.ini" are one file). A file the plugin writes around
+// the seam (the default file's temporary, written by the C++ library) comes into the table when
+// the plugin renames it. Off at the start; the tests about files keep it off. resetHost leaves the
+// switch and the table as they are, as it leaves the real folder.
+struct MemoryFile {
+  bool folder = false;  // a folder of that name: it exists, but is neither read nor written
+  std::string bytes;
+};
+using MemoryFileTable = std::map<std::string, MemoryFile, std::less<>>;
+// Switches the table on or off, emptying it either way.
+void useMemoryFiles(bool on);
+bool usingMemoryFiles();
+MemoryFileTable& memoryFiles();
+
 // The range the plugin last asked to make read-only (host::makeReadOnly), kept across resets as
 // the protection would be; the simulated host protects nothing and answers false.
 struct ReadOnlyRequest {

@@ -1,5 +1,7 @@
 #include "platform/windows/win32_files.h"
 
+#include <cstring>
+
 #include "platform/windows/win32.h"
 
 namespace corvantide::win32 {
@@ -22,6 +24,43 @@ host::FileState fileState(const char* path) {
 bool renameNoReplace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when anything exists at `to`.
   return MoveFileExA(from, to, 0) != 0;
+}
+
+bool readWholeFile(const char* path, host::ReadStorage& into) {
+  // Shared as the C library opens a file, so an editor holding it open does not stop the read.
+  // A folder does not open this way, and only a disk file is read (no device, no pipe).
+  const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  struct Closer {
+    HANDLE file;
+    ~Closer() { CloseHandle(file); }
+  } closer{file};
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK || GetFileSizeEx(file, &size) == 0 || size.QuadPart < 0)
+    return false;
+  // Read at the size the file has now, and on to its real end: it may change meanwhile.
+  auto room = static_cast<std::size_t>(size.QuadPart);
+  char* data = into.resize(room);
+  std::size_t filled = 0;
+  for (;;) {
+    char chunk[4096];
+    const bool inChunk = filled == room;
+    const DWORD wanted =
+        inChunk ? DWORD{sizeof chunk}
+                : (room - filled > 0x10000000 ? 0x10000000 : static_cast<DWORD>(room - filled));
+    DWORD got = 0;
+    if (ReadFile(file, inChunk ? chunk : data + filled, wanted, &got, nullptr) == 0) return false;
+    if (got == 0) break;
+    if (inChunk) {
+      room = filled + got;
+      data = into.resize(room);
+      std::memcpy(data + filled, chunk, got);
+    }
+    filled += got;
+  }
+  into.resize(filled);
+  return true;
 }
 
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {

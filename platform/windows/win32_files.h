@@ -9,6 +9,8 @@ namespace corvantide::win32 {
 host::FileState fileState(const char* path);
 // MoveFileExA without replacing: false when anything exists at `to`.
 bool renameNoReplace(const char* from, const char* to);
+// CreateFileA (OPEN_EXISTING) and ReadFile: a disk file's bytes to their end, or false.
+bool readWholeFile(const char* path, host::ReadStorage& into);
 // CreateFileA (CREATE_ALWAYS) and WriteFile: the whole file replaced, or false.
 bool writeWholeFile(const char* path, const char* data, std::size_t size);
 // GetFileAttributesExA: the size and last-write time, or nothing.

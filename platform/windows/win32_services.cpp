@@ -36,6 +36,8 @@ FileState fileState(const char* path) { return win32::fileState(path); }
 
 bool renameNoReplace(const char* from, const char* to) { return win32::renameNoReplace(from, to); }
 
+bool readWholeFile(const char* path, ReadStorage& into) { return win32::readWholeFile(path, into); }
+
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   return win32::writeWholeFile(path, data, size);
 }

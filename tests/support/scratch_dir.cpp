@@ -32,6 +32,7 @@ ScratchDir::~ScratchDir() {
 }
 
 void startFresh() {
+  sim::useMemoryFiles(false);  // the tests use real files unless one asks for the table
   sim::resetHost();
   resetPluginState();
 }
