@@ -123,7 +123,7 @@ const char* textMadeByThePlugin(std::uint64_t address) {
 // files: the simulator runs on POSIX and on Windows, and its log path is always ASCII.
 std::FILE* faultLog = nullptr;
 
-std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
+std::uint64_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
   auto& c = state().controls;
   switch (hash) {
     case playerId.hash: return c.player;
@@ -132,6 +132,9 @@ std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
       return (!args.empty() && static_cast<std::uint32_t>(args[0]) == c.ped) ? c.vehicle : 0;
     case isControlPressed.hash: {
       if (args.size() < 2) return 0;
+      if (const auto given = c.padAnswers.find(static_cast<std::int32_t>(args[1]));
+          given != c.padAnswers.end())
+        return given->second;
       const auto found = c.padPressed.find(static_cast<std::int32_t>(args[1]));
       return found != c.padPressed.end() && found->second ? 1 : 0;
     }
