@@ -1,5 +1,6 @@
 #include "exec/executor.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -56,8 +57,9 @@ template <std::size_t... index>
   return (makeContextStep<index>(context) && ...);
 }
 
-// The player context into `context`; false when one of its natives faulted.
-bool fetchPlayerContext(PlayerContext& context) {
+// The player context into `context`; false when one of its natives faulted. Inline at every
+// level: out of line (g++ -O2), the context goes through memory, a dozen instructions a call.
+[[gnu::always_inline]] inline bool fetchPlayerContext(PlayerContext& context) {
   return fetchSteps(context, std::make_index_sequence<playerContextFetch.size()>());
 }
 
@@ -74,6 +76,54 @@ bool fetchPlayerContext(PlayerContext& context) {
   }
 }
 
+// Whether `call` is of the common kind: usable, converts every argument and has no "&" cell.
+// Its four flags are adjacent bytes, read as one word: one test a call, where the three flags
+// the run reads would be three.
+bool plainCall(const PreparedCall& call) {
+  static_assert(offsetof(PreparedCall, stops) == offsetof(PreparedCall, skipped) + 1 &&
+                offsetof(PreparedCall, fillsCells) == offsetof(PreparedCall, skipped) + 2 &&
+                offsetof(PreparedCall, faulted) == offsetof(PreparedCall, skipped) + 3);
+  std::uint32_t flags = 0;
+  std::memcpy(&flags,
+              reinterpret_cast<const unsigned char*>(&call) + offsetof(PreparedCall, skipped),
+              sizeof flags);
+  return flags == 0;
+}
+
+// What one call of a run did.
+enum class CallEnd : std::uint8_t { next, stopped, faulted, fetchFaulted };
+
+// One usable call: the player context, nativeInit, its pushes and, unless it stops, nativeCall.
+// `plain` (plainCall) is known when compiled, so the common kind tests none of its flags.
+template <bool plain>
+[[gnu::always_inline]] inline CallEnd runCall(PreparedCall& call, const PreparedArgument* arguments,
+                                              std::size_t& invoked) {
+  // Fetched for every call: an earlier call may have changed the character or its vehicle.
+  PlayerContext context;
+  if (!fetchPlayerContext(context)) [[unlikely]]
+    return CallEnd::fetchFaulted;
+  CallSlots slots(context);
+  host::nativeInit(call.hash);
+  const auto* argument = arguments + call.firstArgument;
+  const auto* end = argument + call.pushCount;
+  if (!plain && call.fillsCells) {
+    pushWithCells(argument, end, slots);
+  } else {
+    for (; argument != end; ++argument)
+      host::nativePush64(slots(argument->source, argument->value));
+  }
+  if (!plain && call.stops) return CallEnd::stopped;  // begun, never invoked; the rest is dropped
+  ++invoked;
+  if (guardedCall(call) == nullptr) [[unlikely]] {
+    // The fault's line is in the log already (written at the fault); the line is set aside
+    // until the next load, as a line that faults once would fault every time it runs.
+    call.faulted = true;
+    call.skipped = true;
+    return CallEnd::faulted;
+  }
+  return CallEnd::next;
+}
+
 }  // namespace
 
 ListOutcome runCallList(PreparedList& list) {
@@ -86,37 +136,21 @@ ListOutcome runCallList(PreparedList& list) {
   std::size_t invoked = 0;
   ListOutcome outcome;
   for (auto* call = first; call != last; ++call) {
-    if (call->skipped) continue;
-    // Fetched for every call: an earlier call may have changed the character or its vehicle.
-    PlayerContext context;
-    if (!fetchPlayerContext(context)) [[unlikely]] {
-      outcome.fault = CallFault{static_cast<std::uint32_t>(call - first), true};
-      break;
-    }
-    CallSlots slots(context);
-    host::nativeInit(call->hash);
-    const auto* argument = arguments + call->firstArgument;
-    const auto* end = argument + call->pushCount;
-    if (call->fillsCells) {
-      pushWithCells(argument, end, slots);
+    CallEnd end;
+    if (plainCall(*call)) [[likely]] {
+      end = runCall<true>(*call, arguments, invoked);
     } else {
-      for (; argument != end; ++argument)
-        host::nativePush64(slots(argument->source, argument->value));
+      if (call->skipped) continue;
+      end = runCall<false>(*call, arguments, invoked);
     }
-    if (call->stops) {  // begun, never invoked; the rest is dropped
-      outcome.failure =
-          CallFailure{static_cast<std::size_t>(call - first), call->pushCount, call->error};
-      break;
-    }
-    ++invoked;
-    if (guardedCall(*call) == nullptr) [[unlikely]] {
-      // The fault's line is in the log already (written at the fault); the line is set aside
-      // until the next load, as a line that faults once would fault every time it runs.
-      call->faulted = true;
-      call->skipped = true;
-      outcome.fault = CallFault{static_cast<std::uint32_t>(call - first), false};
-      break;
-    }
+    if (end == CallEnd::next) [[likely]]
+      continue;
+    const auto index = static_cast<std::size_t>(call - first);
+    if (end == CallEnd::stopped)
+      outcome.failure = CallFailure{index, call->pushCount, call->error};
+    else
+      outcome.fault = CallFault{static_cast<std::uint32_t>(index), end == CallEnd::fetchFaulted};
+    break;
   }
   outcome.callsInvoked = invoked;
   return outcome;

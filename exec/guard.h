@@ -3,7 +3,8 @@
 // host::nativeCall and tells the plugin at once (host::nativeFaulted); what the plugin needs then
 // is which of its natives it was inside, and that is what this keeps: every nativeCall the
 // plugin makes is preceded by one store of what it calls, a list's prepared call or one of its
-// own fixed natives. Nothing is looked up or allocated on the way in; the fault's report reads it.
+// own fixed natives (a run of calls to the same fixed native shares one store). Nothing is looked
+// up or allocated on the way in; the fault's report reads it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,5 +50,10 @@ inline InFlight decodeInFlight(std::uintptr_t inFlight) {
   nativeInFlight = index + 1;
   return host::nativeCall();
 }
+// A run of calls to one fixed native, with nothing else called between them (the four pad
+// polls): the marker is stored once, by markOwnCalls(index), and each call of the run is
+// againOwnCall, which stores nothing, as the marker already names its native.
+[[gnu::always_inline]] inline void markOwnCalls(std::size_t index) { nativeInFlight = index + 1; }
+[[gnu::always_inline]] inline std::uint64_t* againOwnCall() { return host::nativeCall(); }
 
 }  // namespace corvantide

@@ -24,7 +24,7 @@ template <Button button>
   // the same, so the failing list does not run again every frame.
   if (pending <= maxLevel) recordOutcome(onceListId(button, pending), runOnceList(button, pending));
   pending = 0;
-  record.holdMs = 0;
+  record.lastTick = record.pressTick;  // a hold of 0
   record.levelsShown = 0;
 }
 
@@ -34,13 +34,12 @@ template <Button button>
 [[gnu::noinline]] void takeLevel() {
   auto& record = buttonState(button);
   auto& pending = pendingLevels[static_cast<std::size_t>(button)];
-  pending = levelForHold(record.holdMs);
+  pending = levelForHold(record.holdMs());
   // The lengths of that level: 0..1000 for none, 1001..2000 for level 1, ..., 10001 and more
   // for 10.
-  record.levelFromMs = pending == 0 ? 0 : static_cast<std::uint32_t>(pending) * 1000 + 1;
-  record.levelSpanMs = pending == 0         ? 1001
-                       : pending < maxLevel ? 1000
-                                            : std::uint32_t{0} - record.levelFromMs;
+  const std::uint32_t fromMs = pending == 0 ? 0 : static_cast<std::uint32_t>(pending) * 1000 + 1;
+  record.levelFromTick = record.pressTick + fromMs;
+  record.levelSpanMs = pending == 0 ? 1001 : pending < maxLevel ? 1000 : std::uint32_t{0} - fromMs;
   const auto bit = static_cast<std::uint16_t>(1u << pending);
   if (pending >= 1 && (record.levelsShown & bit) == 0) {
     record.levelsShown = static_cast<std::uint16_t>(record.levelsShown | bit);
@@ -58,7 +57,7 @@ template <Button button>
     return;
   auto& record = buttonState(button);
   if (record.held) {
-    if (record.holdMs - record.levelFromMs >= record.levelSpanMs) takeLevel<button>();
+    if (record.leftLevel()) takeLevel<button>();
   } else if (pendingLevels[static_cast<std::size_t>(button)] >= 1) {
     handleRelease<button>();
   }

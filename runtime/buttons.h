@@ -12,16 +12,27 @@
 namespace corvantide {
 
 struct ButtonState {
-  bool held = false;              // pressed at the last poll
+  bool held = false;  // pressed at the last poll
+  // The last poll's answer as it came (0: up; any other value: pressed), so that a poll whose
+  // answer has not changed since is told by one comparison.
+  std::uint32_t answer = 0;
   std::uint16_t levelsShown = 0;  // bit N (1 to 10): the level N message was shown this hold
   std::uint32_t pressTick = 0;    // tick count at the poll that first saw the current hold
-  std::uint32_t holdMs = 0;       // length of the current hold as of the last poll it was seen held
-  // The hold lengths with the level handleButton last took for this hold (holdMs - levelFromMs <
-  // levelSpanMs): while the hold stays among them, the button's pending level and shown messages
-  // are already what the hold gives, and a frame need not work them out again. Empty (span 0) at
-  // the start of each hold.
-  std::uint32_t levelFromMs = 0;
+  // Tick count at the last poll that saw the current hold: the hold's length is lastTick -
+  // pressTick (holdMs), 0 once it ended.
+  std::uint32_t lastTick = 0;
+  // The hold lengths with the level handleButton last took for this hold, as ticks (lastTick -
+  // levelFromTick < levelSpanMs; levelFromTick is pressTick plus the level's first length, so the
+  // poll compares its tick without working out the length): while the hold stays among them, the
+  // button's pending level and shown messages are already what the hold gives, and a frame need
+  // not work them out again. Empty (span 0) at the start of each hold.
+  std::uint32_t levelFromTick = 0;
   std::uint32_t levelSpanMs = 0;
+  // Length of the current hold as of the last poll it was seen held; 0 once it ended. Unsigned
+  // difference: a hold across the wrap of the tick count is measured right.
+  std::uint32_t holdMs() const { return lastTick - pressTick; }
+  // Whether the hold has left the lengths of the level taken last.
+  bool leftLevel() const { return lastTick - levelFromTick >= levelSpanMs; }
 };
 
 // Records of the four buttons, indexed by Button: zeroed when the plugin starts, kept until unload.
@@ -64,23 +75,29 @@ template <Button button>
   host::nativeInit(isControlPressed.hash);
   host::nativePush64(0);
   host::nativePush64(static_cast<std::uint32_t>(padControlIds[static_cast<std::size_t>(button)]));
-  const auto* result = guardedOwnCall(fixedIndex(isControlPressed));
+  const auto* result = againOwnCall();  // pollButtons marked the polls' native
   if (result == nullptr) [[unlikely]] {
     afterOwnFault(isControlPressed);
     return false;
   }
   auto& record = buttonState(button);
-  if (static_cast<std::uint32_t>(*result) != 0) [[unlikely]] {
-    if (!record.held) [[unlikely]]
-      startHold<button>();
-    // Unsigned difference: a hold across the wrap of the tick count is measured right.
-    record.holdMs = host::tickCount() - record.pressTick;
-    if (record.holdMs - record.levelFromMs >= record.levelSpanMs) [[unlikely]]
-      busyButtons |= bitOf(button);  // a new level, perhaps: work for handleButtons
-  } else if (record.held) [[unlikely]] {
-    record.held = false;
-    busyButtons |= bitOf(button);  // let go: work for handleButtons
+  const auto answer = static_cast<std::uint32_t>(*result);
+  // Up, as at the last poll: one test of the answer and the record's together.
+  if ((answer | record.answer) == 0) [[likely]]
+    return true;
+  if (answer != record.answer) [[unlikely]] {
+    record.answer = answer;
+    if (answer == 0) {
+      record.held = false;
+      busyButtons |= bitOf(button);  // let go: work for handleButtons
+      return true;
+    }
+    if (!record.held) startHold<button>();
   }
+  // Held.
+  record.lastTick = host::tickCount();
+  if (record.leftLevel()) [[unlikely]]
+    busyButtons |= bitOf(button);  // a new level, perhaps: work for handleButtons
   return true;
 }
 
@@ -90,6 +107,7 @@ template <Button button>
 // which ends the frame's work (runtime/faults.h). Inline in the frame, as what it does around the
 // host's calls is a few instructions a button.
 inline bool pollButtons() {
+  markOwnCalls(fixedIndex(isControlPressed));  // the same native four times, nothing between
   return buttonPoll::pollControl<Button::A>() && buttonPoll::pollControl<Button::B>() &&
          buttonPoll::pollControl<Button::X>() && buttonPoll::pollControl<Button::Y>();
 }

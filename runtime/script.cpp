@@ -1,5 +1,9 @@
 #include "runtime/script.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "exec/executor.h"
@@ -68,6 +72,47 @@ bool noticeDue() {
     showNotice("Corvantide.ini reloaded", 1000);
 }
 
+// Switched on with no notice waiting, the usual frame: the two flags are adjacent bytes, tested
+// as one word.
+bool onWithoutNotice(const ScriptState& state) {
+  static_assert(offsetof(ScriptState, noticePending) == offsetof(ScriptState, enabled) + 1);
+  constexpr unsigned char usual[2] = {1, 0};
+  std::uint16_t flags = 0;
+  std::memcpy(&flags,
+              reinterpret_cast<const unsigned char*>(&state) + offsetof(ScriptState, enabled),
+              sizeof flags);
+  return flags == std::bit_cast<std::uint16_t>(usual);
+}
+
+// Switched off: the on/off key's press switches the plugin on (a load first); the loop list
+// first runs next frame.
+[[gnu::noinline]] void switchOnIfPressed(ScriptState& state) {
+  const bool down = activateKeyDown();
+  if (down && !state.keyWasDown) {
+    loadConfiguration(LoadReason::switchOn);
+    showModEnabled();
+    state.enabled = true;
+    state.keyWasDown = true;
+    state.noticePending = noticeDue();
+    state.stampAsked = false;
+    state.changedStamp.reset();
+    return;
+  }
+  state.keyWasDown = down;
+}
+
+// The notice of the last load, once. Out of line, as is switching on: what they need on the
+// stack would otherwise be set up by every frame.
+[[gnu::noinline]] void showPendingNotice(ScriptState& state) {
+  state.noticePending = false;
+  showNotice(notice(), noticeMs);
+}
+
+// The loop list's run, its outcome kept. A conversion error ends this run of the list; the next
+// frame runs it afresh. Out of line, so that a frame that pauses the list (A held) sets up
+// nothing on the stack for its outcome.
+[[gnu::noinline]] void runLoopListAndKeep() { recordOutcome(loopListId, runLoopList()); }
+
 // The switch as scriptMain's last finished frame left it.
 bool switchedOn = false;
 
@@ -87,49 +132,36 @@ void runFrame(ScriptState& state) {
   if (!pollButtons()) [[unlikely]]
     return;
 
-  if (!state.enabled) {
-    const bool down = activateKeyDown();
-    if (down && !state.keyWasDown) {
-      loadConfiguration(LoadReason::switchOn);
-      showModEnabled();
-      state.enabled = true;
-      state.keyWasDown = true;
-      state.noticePending = noticeDue();
-      state.stampAsked = false;
-      state.changedStamp.reset();
-      return;  // the loop list first runs next frame
+  if (!onWithoutNotice(state)) [[unlikely]] {
+    if (!state.enabled) {
+      switchOnIfPressed(state);
+      return;
     }
-    state.keyWasDown = down;
-    return;
+    showPendingNotice(state);  // no pause: the lists run under it
   }
-
-  if (state.noticePending) {
-    state.noticePending = false;
-    showNotice(notice(), noticeMs);  // no pause: the lists run under it
-  }
-  if (settings.reloadOnSave) {
+  if (settings.reloadOnSave) [[unlikely]] {
     const auto loads = loadRecord.number;
     reloadIfSaved(state);
     if (loadRecord.number != loads) return;  // the new lists run from the next frame
   }
 
   const bool firstRead = activateKeyDown();
-  if (firstRead && !state.keyWasDown) {
+  const bool pressed = firstRead && !state.keyWasDown;
+  state.keyWasDown = firstRead;  // read again below, from here, rather than kept in a register
+  if (pressed) {
     showModDisabled();
     state.enabled = false;  // the rest of this frame still runs
   }
   handleButtons();
-  state.keyWasDown = firstRead;
   // A held A pauses the loop list (and the second key read); B, Y and X do not. A fault in the
   // plugin's own natives (a message, a list's player context) ends the frame's work.
   if (buttonState(Button::A).held || frameWorkEnded) return;
   const bool secondRead = activateKeyDown();
-  if (!firstRead && secondRead) {
+  if (!state.keyWasDown && secondRead) {
     showModDisabled();
     state.enabled = false;
   }
-  // A conversion error ends this run of the list; the next frame runs it afresh.
-  recordOutcome(loopListId, runLoopList());
+  runLoopListAndKeep();
 }
 
 void scriptMain() {

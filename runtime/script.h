@@ -15,8 +15,8 @@ void scriptMain();
 // loadConfiguration, the initial state, then runFrame forever.
 struct ScriptState {
   bool enabled = false;        // the plugin is switched on
-  bool keyWasDown = false;     // the on/off key state the next rising-edge test compares against
   bool noticePending = false;  // shownotices: the notice of the last load is shown next frame
+  bool keyWasDown = false;     // the on/off key state the next rising-edge test compares against
   // reloadonsave: when the file's stamp was last asked for, and a stamp that differed from the
   // loaded one at that check (a reload waits until it stays the same for one more check).
   bool stampAsked = false;

@@ -223,6 +223,45 @@ TEST_F(Runtime, HoldShowsEachLevelOnceAndReleaseRunsThatLevel) {
   EXPECT_EQ(listCalls(from), std::vector<NativeHash>{advanceClock});
 }
 
+// The poll reads the low 32 bits of the pad's answer, non-zero being pressed: an answer that
+// changes between non-zero values is the same hold (its levels go on, each shown once), and bits
+// above the low 32 are not a press.
+TEST_F(Runtime, PadAnswersAreReadByTheirLow32BitsAndAChangingPressIsOneHold) {
+  start(testFile(true,
+                 "[HASH_ONCE_B2]\nINVALIDATE_IDLE_CAM()\n[HASH_ONCE_B3]\nCLEAR_PED_TASKS(ped)\n"));
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> answers;  // answer, for so many ms
+    std::vector<std::string> shown;
+    std::vector<NativeHash> runs;  // on release
+  } cases[] = {
+      {"1, then 2, then only the top bit of the low 32",
+       {{1, 1200}, {2, 1000}, {0x80000000u, 1000}},
+       {"Hash B Level 1", "Hash B Level 2", "Hash B Level 3"},
+       {clearPedTasks}},
+      {"only bits above the low 32", {{0x100000000u, 2500}}, {}, {}},
+      {"1 with every bit above it set",
+       {{0xFFFFFFFF00000001u, 2500}},
+       {"Hash B Level 1", "Hash B Level 2"},
+       {idleCam}},
+      {"pressed, an answer of the upper bits only (let go), pressed again",
+       {{1, 1500}, {0x200000000u, 100}, {5, 2100}},
+       {"Hash B Level 1", "Hash B Level 1", "Hash B Level 2"},
+       {idleCam}},
+  };
+  for (const auto& c : cases) {
+    const auto from = mark();
+    for (const auto& [answer, ms] : c.answers) {
+      sim::controls().padAnswers[controlId(Button::B)] = answer;
+      sim::runFor(ms);
+    }
+    sim::controls().padAnswers.clear();
+    frames(3);
+    EXPECT_EQ(subtitles(from), c.shown) << c.name;
+    EXPECT_EQ(listCalls(from), c.runs) << c.name;
+  }
+}
+
 TEST_F(Runtime, LevelsAreMeasuredWithStrictBounds) {
   const struct {
     std::uint32_t ms;

@@ -140,7 +140,7 @@ MemoryFile* memoryFile(const char* path) {
   return found == memoryTable.end() ? nullptr : &found->second;
 }
 
-std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
+std::uint64_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
   auto& c = state().controls;
   switch (hash) {
     case playerId.hash: return c.player;
@@ -149,6 +149,9 @@ std::uint32_t answer(NativeHash hash, const std::vector<std::uint64_t>& args) {
       return (!args.empty() && static_cast<std::uint32_t>(args[0]) == c.ped) ? c.vehicle : 0;
     case isControlPressed.hash: {
       if (args.size() < 2) return 0;
+      if (const auto given = c.padAnswers.find(static_cast<std::int32_t>(args[1]));
+          given != c.padAnswers.end())
+        return given->second;
       const auto found = c.padPressed.find(static_cast<std::int32_t>(args[1]));
       return found != c.padPressed.end() && found->second ? 1 : 0;
     }

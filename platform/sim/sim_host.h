@@ -50,9 +50,12 @@ struct HostControls {
   std::uint32_t vehicle = 0x0200;
   std::map<std::uint32_t, bool> keysDown;   // virtual key -> down
   std::map<std::int32_t, bool> padPressed;  // control id -> pressed
-  bool usLayout = true;                     // letters map to 0x41..0x5A; false: no letter keys
-  bool recordQueries = true;                // record keyState/tickCount/fileState/fileStamp ops too
-  std::uint32_t frameMs = 16;               // virtual time one host frame takes
+  // Control id -> the pad poll's whole answer while it is given, in place of padPressed's 1 or 0:
+  // a game's answer with other bits set (the plugin reads the low 32 bits, non-zero is pressed).
+  std::map<std::int32_t, std::uint64_t> padAnswers;
+  bool usLayout = true;        // letters map to 0x41..0x5A; false: no letter keys
+  bool recordQueries = true;   // record keyState/tickCount/fileState/fileStamp ops too
+  std::uint32_t frameMs = 16;  // virtual time one host frame takes
   // Called before each key-state answer, so a test can press a key between two reads of a frame.
   std::function<void(std::uint32_t virtualKey)> beforeKeyQuery;
   // Called when the plugin asks for a file's stamp, before it is answered, so a test can save the
