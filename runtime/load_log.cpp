@@ -2,11 +2,11 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
+#include "findings/quote.h"
+#include "findings/words.h"
 #include "host/host.h"
 #include "runtime/faults.h"
 #include "runtime/load_record.h"
-#include "runtime/quote.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 

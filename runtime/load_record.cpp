@@ -5,8 +5,8 @@
 
 #include "config/text.h"
 #include "exec/prepared.h"
+#include "findings/quote.h"
 #include "natives/catalogue.h"
-#include "runtime/quote.h"
 
 namespace corvantide {
 

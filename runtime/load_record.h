@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "findings/words.h"
 #include "natives/call_sections.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 

@@ -2,7 +2,7 @@
 // parentheses, an unknown name, a remark), then the call as the preparation judged it
 // (exec/prepared.h): the argument count, each argument pushed in order, and the one that stops
 // the call. The checker only words what the preparation decided, in the plugin's own words
-// (runtime/words.h) wherever the load log says the same, and warns where a pushed argument is
+// (findings/words.h) wherever the load log says the same, and warns where a pushed argument is
 // read otherwise than it looks.
 #include <algorithm>
 #include <tuple>

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "config/text.h"
+#include "findings/words.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
-#include "runtime/words.h"
 #include "tools/check/checker.h"
 #include "tools/check/diagnostics.h"
 #include "tools/check/suggestions.h"

@@ -20,10 +20,10 @@
 
 #include "config/settings.h"
 #include "exec/conversion.h"
+#include "findings/quote.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "runtime/quote.h"
 
 namespace corvantide {
 

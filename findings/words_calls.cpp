@@ -5,11 +5,11 @@
 
 #include "config/text.h"
 #include "exec/out_arguments.h"
+#include "findings/quote.h"
+#include "findings/words.h"
 #include "host/fixed_natives.h"
 #include "natives/catalogue.h"
 #include "natives/text.h"
-#include "runtime/quote.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 

@@ -1,14 +1,14 @@
 // The shared words: quoting, the settings, the section headers and the report's lines. The words
 // of call lines are in words_calls.cpp.
-#include "runtime/words.h"
+#include "findings/words.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
 #include "config/text.h"
+#include "findings/quote.h"
 #include "natives/text.h"
-#include "runtime/quote.h"
 
 namespace corvantide {
 
