@@ -58,7 +58,8 @@ void readConfiguration() try {
     return;
   }
   SettingsRead read;
-  const auto key = resolveKeyName(readSettings(*text, &read));
+  SettingsRecorder settingsRecorder(*text);
+  const auto key = resolveKeyName(readSettings(*text, &read, &settingsRecorder));
   settings.modActivateKey = virtualKeyOf(key);
   recordSettings(*text, read, key);
   RecordingObserver observer(*text);

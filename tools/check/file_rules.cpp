@@ -25,6 +25,7 @@ void loadAsThePlugin(Check& check) {
   RecordingObserver observer(check.text);
   readCallSections(check.text, &observer);
   prepareCallLists();  // what the call line rules report
+  numberPreparedLines(check.text);
   recordPreparedLists(check.text);
   summary.natives = names.size();
   // The counts are the plugin's own record of this load: calls that will run, lines set aside.
