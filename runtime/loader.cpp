@@ -57,24 +57,29 @@ void readConfiguration() try {
     loadRecord.read = absent ? FileRead::missing : FileRead::unreadable;
     return;
   }
-  SettingsRead read;
-  SettingsRecorder settingsRecorder(*text);
-  const auto key = resolveKeyName(readSettings(*text, &read, &settingsRecorder));
-  settings.modActivateKey = virtualKeyOf(key);
-  recordSettings(*text, read, key);
-  RecordingObserver observer(*text);
-  readCallSections(*text, &observer);
-  prepareCallLists();
-  numberPreparedLines(*text);  // for what a fault of a call reports
-  // The record reads the positions of what it reports in the bytes the readers read.
-  recordPreparedLists(*text);
-  finishLoadRecord(*text);
+  loadReadText(*text);
 } catch (const std::bad_alloc&) {
   releaseConfiguration();  // a file too large for memory loads as nothing, never as half
   loadRecord.read = FileRead::tooLarge;
 }
 
 }  // namespace
+
+KeyName loadReadText(std::string_view text) {
+  SettingsRead read;
+  SettingsRecorder settingsRecorder(text);
+  const auto key = resolveKeyName(readSettings(text, &read, &settingsRecorder));
+  settings.modActivateKey = virtualKeyOf(key);
+  recordSettings(text, read, key);
+  RecordingObserver observer(text);
+  readCallSections(text, &observer);
+  prepareCallLists();
+  numberPreparedLines(text);  // for what a fault of a call reports
+  // The record reads the positions of what it reports in the bytes the readers read.
+  recordPreparedLists(text);
+  finishLoadRecord(text);
+  return key;
+}
 
 void loadConfiguration(LoadReason reason) {
   beginLoadRecord(reason, host::tickCount());

@@ -96,8 +96,8 @@ inline void addWording(Check& check, std::size_t number, std::string_view line, 
 
 // --- The file as a whole (file_rules.cpp) ---
 
-// Loads the text into the plugin's tables and prepares the lists, as the loader does, and fills
-// the summary with what the plugin will have: the key, the state, the natives, the calls, the
+// Loads the text with the plugin's own load (loadReadText) after reading its catalogue, and fills
+// the summary from what the load recorded: the key, the state, the natives, the calls, the
 // lines.
 void loadAsThePlugin(Check& check);
 // Returns false when the file is UTF-16, where nothing else means anything.
