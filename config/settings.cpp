@@ -70,7 +70,8 @@ std::string_view switchKeyName(SettingsLineKind kind) {
   }
 }
 
-std::string readSettings(std::string_view fileText, SettingsRead* read) {
+std::string readSettings(std::string_view fileText, SettingsRead* read,
+                         SettingsObserver* observer) {
   const Settings defaults;
   settings.writeLog = defaults.writeLog;
   settings.showNotices = defaults.showNotices;
@@ -84,6 +85,7 @@ std::string readSettings(std::string_view fileText, SettingsRead* read) {
       break;
     const auto line = takeLine(fileText, pos);
     const auto parsed = parseSettingsLine(line, inSettings);
+    if (observer && inSettings) observer->settingsLine(line, parsed);
     switch (parsed.kind) {
       case SettingsLineKind::header: inSettings = parsed.opensSettings; break;
       case SettingsLineKind::modActivateKey:

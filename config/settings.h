@@ -66,10 +66,20 @@ struct SettingsRead {
   std::array<SettingLineRead, switchKeyCount> switches;  // defaultenabled first
 };
 
+// Told every line the settings pass reads inside [Settings], as it reads it (a load record
+// listens; nothing is kept otherwise).
+class SettingsObserver {
+ public:
+  virtual ~SettingsObserver() = default;
+  virtual void settingsLine(std::string_view line, const SettingsLine& parsed) = 0;
+};
+
 // Runs the settings pass over a whole file: first gives writelog, shownotices and reloadonsave
 // their defaults, then sets settings.defaultEnabled (and the three) at each line of its key, and
-// returns the last modactivatekey value (empty if none). `read`, when given, gets the lines.
-std::string readSettings(std::string_view fileText, SettingsRead* read = nullptr);
+// returns the last modactivatekey value (empty if none). `read`, when given, gets the lines;
+// `observer`, when given, each line read inside [Settings].
+std::string readSettings(std::string_view fileText, SettingsRead* read = nullptr,
+                         SettingsObserver* observer = nullptr);
 
 // A key name read: the virtual-key code of a usable name, and whether the keyboard layout was
 // asked for it (one letter: the code then depends on the layout of the machine).

@@ -96,22 +96,28 @@ CallLine parseCallLine(std::string_view trimmedLine, const NativeNameTable& name
 void readCallSections(std::string_view fileText, CallSectionObserver* observer) {
   CallList* target = nullptr;  // none: lines are not calls
   std::optional<ListId> targetId;
+  bool watched = false;  // the lines under a header that selects nothing go to the observer
   std::size_t pos = 0;
   while (pos < fileText.size()) {
     // With no target only a header line matters (most of the file is catalogue): go straight to
     // the next one.
-    if (target == nullptr &&
+    if (target == nullptr && !watched &&
         (pos = findLineStartingWith(fileText, pos, '[', true)) == fileText.size())
       break;
     const auto lineStart = pos;
-    const auto line = trimBlanks(takeLine(fileText, pos));
+    const auto untrimmed = takeLine(fileText, pos);
+    const auto line = trimBlanks(untrimmed);
     if (line.empty()) continue;
     if (line.front() == '[') {
+      if (watched) observer->deadSectionEnds();
       const auto header = parseSectionHeader(line);
       targetId = selectedListId(header);
       target = targetId ? &callList(*targetId) : nullptr;
-      if (observer && !targetId && header.kind != SectionKind::none)
-        observer->headerSelectsNothing(lineStart, line, header);
+      watched = observer && !targetId && observer->headerSelectsNothing(lineStart, line, header);
+      continue;
+    }
+    if (watched) {
+      observer->lineUnderDeadHeader(untrimmed, line);
       continue;
     }
     const auto call = parseCallLine(line, names);
@@ -128,6 +134,7 @@ void readCallSections(std::string_view fileText, CallSectionObserver* observer) 
                                                                  call.argumentText.end(), ',')));
     forEachArgument(call.argumentText, [&](std::string_view arg) { added.args.emplace_back(arg); });
   }
+  if (watched) observer->deadSectionEnds();
 }
 
 }  // namespace corvantide

@@ -129,9 +129,14 @@ class CallSectionObserver {
   // A line under a call section that is no call: noParentheses or unknownName.
   virtual void lineNotAdded(std::size_t lineStart, std::string_view trimmedLine,
                             const CallLine& line, ListId list) = 0;
-  // A header shaped like a once-section ("[HASH_ONCE_...") that selects no list.
-  virtual void headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
+  // A header that selects no list (any but a call section's), `header` as the reader read it.
+  // Returns whether the observer wants the lines under it (lineUnderDeadHeader, then
+  // deadSectionEnds at the next header or the end of the text); the reader skips them otherwise.
+  virtual bool headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
                                     const SectionHeader& header) = 0;
+  // A non-empty line under such a header: `line` as written, `trimmedLine` without its blanks.
+  virtual void lineUnderDeadHeader(std::string_view line, std::string_view trimmedLine) = 0;
+  virtual void deadSectionEnds() = 0;
 };
 
 // Appends a call to the right list for every call line of `fileText`; never empties the lists.

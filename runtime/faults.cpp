@@ -9,13 +9,13 @@
 #include "config/out_of_memory.h"
 #include "exec/guard.h"
 #include "exec/prepared.h"
+#include "findings/quote.h"
+#include "findings/words.h"
 #include "host/host.h"
 #include "natives/catalogue.h"
 #include "runtime/load_log.h"
 #include "runtime/messages.h"
-#include "runtime/quote.h"
 #include "runtime/script.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 

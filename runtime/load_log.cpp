@@ -3,11 +3,11 @@
 #include "config/config_file.h"
 #include "config/out_of_memory.h"
 #include "config/settings.h"
+#include "findings/quote.h"
+#include "findings/words.h"
 #include "host/host.h"
 #include "runtime/faults.h"
 #include "runtime/load_record.h"
-#include "runtime/quote.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 
@@ -38,6 +38,33 @@ std::string callCounts(bool setAside) {
   for (std::size_t index = 0; index < callListCount; ++index)
     counts[index] = setAside ? loadRecord.lists[index].setAside : loadRecord.lists[index].willRun;
   return listCounts(counts);
+}
+
+// ", 12.5 seconds after the game started" for a load after the first (which is the game's
+// start, and says so already).
+std::string whenWords(const LoadRecord& r) {
+  if (r.number <= 1) return {};
+  const auto tenths = (static_cast<std::uint64_t>(r.sinceStart) + 50) / 100;
+  return ", " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+         " seconds after the game started";
+}
+
+// "loop 1; 1 header of no call section, and 2 call lines under it": the lines set aside by
+// where they stand.
+std::string setAsideParts(const LoadRecord& r) {
+  std::string out;
+  bool inLists = false;
+  for (const auto& list : r.lists) inLists = inLists || list.setAside > 0;
+  if (inLists || r.deadHeaders == 0) out = callCounts(true);
+  if (r.deadHeaders == 0) return out;
+  if (!out.empty()) out += "; ";
+  out += std::to_string(r.deadHeaders) +
+         (r.deadHeaders == 1 ? " header of no call section" : " headers of no call section");
+  if (r.callsUnderDeadHeaders > 0)
+    out += ", and " + std::to_string(r.callsUnderDeadHeaders) +
+           (r.callsUnderDeadHeaders == 1 ? " call line" : " call lines") +
+           (r.deadHeaders == 1 ? " under it" : " under them");
+  return out;
 }
 
 }  // namespace
@@ -71,7 +98,7 @@ std::string loadHeading() {
 std::string loadLogText() {
   const auto& r = loadRecord;
   const auto file = configName();
-  std::string out = loadHeading() + ", at " + std::to_string(r.tick) + " ms of the host's clock\n";
+  std::string out = loadHeading() + whenWords(r) + "\n";
   if (r.wroteDefault) out += escaped(file) + " was not there: the default file was written\n";
   switch (r.read) {
     case FileRead::read: break;
@@ -91,18 +118,15 @@ std::string loadLogText() {
       break;
   }
   out += "settings: modactivatekey " + keyLabel(settings.modActivateKey) +
-         (r.keyNameGiven ? " (written \"" + r.keyName + "\")" : std::string(" (not written)")) +
+         (r.keyNameGiven ? " (your file says \"" + r.keyName + "\")"
+                         : std::string(" (not in your file, so the default)")) +
          ", defaultenabled " + onOff(settings.defaultEnabled) + ", writelog " +
          onOff(settings.writeLog) + ", shownotices " + onOff(settings.showNotices) +
          ", reloadonsave " + onOff(settings.reloadOnSave) + "\n";
   out += "catalogue: " + std::to_string(r.natives) + " natives\n";
   out += "calls that will run: " + callCounts(false) + "\n";
   out += "lines set aside: " + std::to_string(r.linesNotUsed());
-  if (r.linesNotUsed() > 0)
-    out += " (" + callCounts(true) +
-           (r.deadHeaders > 0 ? ", headers selecting no list " + std::to_string(r.deadHeaders)
-                              : std::string()) +
-           ")";
+  if (r.linesNotUsed() > 0) out += " (" + setAsideParts(r) + ")";
   out += "\n";
   if (r.incomplete) out += "memory ran out while this log was made: some lines may be missing\n";
   const std::string cut = "... the log stops here, at its limit of 64 KB\n";

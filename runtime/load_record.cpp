@@ -6,15 +6,23 @@
 #include "config/out_of_memory.h"
 #include "config/text.h"
 #include "exec/prepared.h"
+#include "findings/argument_findings.h"
+#include "findings/quote.h"
+#include "findings/suggestions.h"
 #include "natives/catalogue.h"
-#include "runtime/quote.h"
 
 namespace corvantide {
 
 LoadRecord loadRecord;
 
+namespace {
+// The nearest catalogue names for the unknown ones a load words, made at the first (its index is
+// of this load's catalogue) and dropped at the next load.
+std::optional<NameSuggester> suggester;
+}  // namespace
+
 std::size_t LoadRecord::linesNotUsed() const {
-  std::size_t count = deadHeaders;
+  std::size_t count = deadHeaders + callsUnderDeadHeaders;
   for (const auto& list : lists) count += list.setAside;
   return count;
 }
@@ -66,6 +74,12 @@ std::string_view declaredParams(NativeHash hash) {
   return found == signatures.end() ? std::string_view{} : found->second.paramText;
 }
 
+// The number (from 1) of the line of `fileText` that begins at `lineStart`.
+std::size_t lineNumberAt(std::string_view fileText, std::size_t lineStart) {
+  const auto before = fileText.substr(0, std::min(lineStart, fileText.size()));
+  return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+}
+
 // Piece `index` (0-based) of a text split by `each`, or the empty view.
 template <class Each>
 std::string_view pieceAt(std::string_view text, std::size_t index, Each each) {
@@ -77,11 +91,52 @@ std::string_view pieceAt(std::string_view text, std::size_t index, Each each) {
   return found;
 }
 
+// The arguments of `call` (`prepared`, of list `id`) that the plugin pushes but reads otherwise
+// than they look. Judged from the pushed values and the argument copies, without memory; worded
+// from the line in `fileText` only while their kind is kept.
+void recordArgumentFindings(std::string_view fileText, ListId id, const NativeCall& call,
+                            const PreparedCall& prepared, ParamList& params) {
+  const auto found = signatures.find(prepared.hash);
+  if (found == signatures.end()) return;
+  readParamsOf(found->second, params);
+  const auto& list = preparedList(id);
+  // Only an argument with a "(" can be written as a call.
+  std::optional<std::size_t> nested;
+  for (const auto& arg : call.args)
+    if (arg.find('(') != std::string::npos) {
+      const auto trimmed = trimBlanks(lineAt(fileText, call.lineStart));
+      if (const auto as = callAsArgument(parseCallLine(trimmed, names).argumentText))
+        nested = as->index;
+      break;
+    }
+  CallLine byHash;
+  byHash.hash = prepared.hash;
+  forEachPushedArgument(
+      call.args, byHash, params, list, prepared, nested, [&](const PushedArgument& argument) {
+        const auto finding = judgeArgument(argument);
+        if (finding == ArgumentFinding::none) return;
+        addItem(fileText, listIndex(id), SetAside::readOtherwise, call.lineStart, [&] {
+          // The words point into the line as the reader read it.
+          const auto trimmed = trimBlanks(lineAt(fileText, call.lineStart));
+          const auto line = parseCallLine(trimmed, names);
+          auto inLine = argument;
+          inLine.text = pieceAt(line.argumentText, argument.index,
+                                [](auto text, auto f) { forEachArgument(text, f); });
+          const auto declaration =
+              pieceAt(declaredParams(prepared.hash), argument.index,
+                      [](auto text, auto f) { forEachParamDeclaration(text, f); });
+          return argumentFindingWords(finding, inLine, trimmed, line, declaration);
+        });
+      });
+}
+
 }  // namespace
 
 void beginLoadRecord(LoadReason reason, std::uint32_t tick) {
+  suggester.reset();
   auto& r = loadRecord;
   const auto number = r.number + 1;
+  const auto startTick = number == 1 ? tick : r.tick - r.sinceStart;
   r.items.clear();
   r.keyName.clear();
   auto items = std::move(r.items);
@@ -92,26 +147,46 @@ void beginLoadRecord(LoadReason reason, std::uint32_t tick) {
   r.number = number;
   r.reason = reason;
   r.tick = tick;
+  r.sinceStart = tick - startTick;  // the tick count wraps after 49 days; the difference does not
 }
 
-void recordSettings(std::string_view fileText, const SettingsRead& read, const KeyName& key) {
+void recordSettings(std::string_view, const SettingsRead& read, const KeyName&) {
   recording([&] {
-    const auto at = [&](std::string_view piece) { return offsetIn(fileText, piece); };
-    if (!read.keyName.line.empty()) {
-      loadRecord.keyNameGiven = true;
-      loadRecord.keyName = escaped(read.keyName.value);
-      if (auto message =
-              keyNameMessage(read.keyName.line, read.keyName.value, key, "your keyboard layout"))
-        addItem(fileText, noList, SetAside::setting, at(read.keyName.line),
-                [&] { return *message; });
-    }
-    for (std::size_t i = 0; i < switchKeyCount; ++i) {
-      const auto& line = read.switches[i];
-      if (line.line.empty()) continue;
-      const auto kind = static_cast<SettingsLineKind>(
-          static_cast<std::size_t>(SettingsLineKind::defaultEnabled) + i);
-      if (auto message = switchValueMessage(kind, line.line, line.value))
-        addItem(fileText, noList, SetAside::setting, at(line.line), [&] { return *message; });
+    if (read.keyName.line.empty()) return;
+    loadRecord.keyNameGiven = true;
+    loadRecord.keyName = escaped(read.keyName.value);
+  });
+}
+
+void SettingsRecorder::settingsLine(std::string_view line, const SettingsLine& parsed) {
+  const auto lineStart = offsetIn(fileText_, line);
+  const auto add = [&](std::optional<Wording> message) {
+    if (message) addItem(fileText_, noList, SetAside::setting, lineStart, [&] { return *message; });
+  };
+  recording([&] {
+    switch (parsed.kind) {
+      case SettingsLineKind::modActivateKey:
+      case SettingsLineKind::defaultEnabled:
+      case SettingsLineKind::writeLog:
+      case SettingsLineKind::showNotices:
+      case SettingsLineKind::reloadOnSave: {
+        auto& last = last_[static_cast<std::size_t>(parsed.kind) -
+                           static_cast<std::size_t>(SettingsLineKind::modActivateKey)];
+        if (!last.line.empty())
+          addItem(fileText_, noList, SetAside::setting, offsetIn(fileText_, last.line), [&] {
+            return settingSetAgainMessage(last.key, parsed.key, lineNumberAt(fileText_, lineStart));
+          });
+        last = {line, parsed.key};
+        if (parsed.kind == SettingsLineKind::modActivateKey)
+          add(keyNameMessage(line, parsed.value, resolveKeyName(parsed.value),
+                             "your keyboard layout"));
+        else
+          add(switchValueMessage(parsed.kind, line, parsed.value));
+        return;
+      }
+      case SettingsLineKind::unknownKey: add(unknownSettingMessage(line, parsed.key)); return;
+      case SettingsLineKind::noEquals: add(settingWithoutEqualsMessage(trimBlanks(line))); return;
+      default: return;
     }
   });
 }
@@ -131,20 +206,35 @@ void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view tri
       });
       return;
     }
-    addItem(fileText_, listIndex(list), SetAside::unknownName, lineStart,
-            [&] { return unknownNativeMessage(trimmedLine, line); });
+    addItem(fileText_, listIndex(list), SetAside::unknownName, lineStart, [&] {
+      return unknownNativeMessage(trimmedLine, line, [&] {
+        if (!suggester) suggester.emplace(NameSuggester::loadSearches);
+        return suggester->suggest(line.name);
+      });
+    });
   });
 }
 
-void RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
+bool RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
                                              const SectionHeader& header) {
+  if (!deadHeaderLooksMeant(trimmedLine, header)) return false;
+  dead_ = {lineStart, trimmedLine, header, 0};
+  return true;
+}
+
+void RecordingObserver::lineUnderDeadHeader(std::string_view line, std::string_view trimmedLine) {
+  if (isCallUnderDeadHeader(line, trimmedLine)) ++dead_.callLines;
+}
+
+void RecordingObserver::deadSectionEnds() {
   // Counted whatever memory is left: only its words need any.
-  if (!deadHeaderLooksMeant(trimmedLine, header)) return;
   ++loadRecord.deadHeaders;
-  addItem(fileText_, noList, SetAside::deadHeader, lineStart, [&] {
-    return Wording{Level::warning,
-                   trimmedLine,
-                   deadHeaderMessage(deadHeaderWords(trimmedLine, header), std::nullopt),
+  loadRecord.callsUnderDeadHeaders += dead_.callLines;
+  const auto& dead = dead_;
+  addItem(fileText_, noList, SetAside::deadHeader, dead.lineStart, [&] {
+    return Wording{deadHeaderLevel(dead.callLines),
+                   dead.header,
+                   deadHeaderMessage(deadHeaderWords(dead.header, dead.reading), dead.callLines),
                    {}};
   });
 }
@@ -152,24 +242,36 @@ void RecordingObserver::headerSelectsNothing(std::size_t lineStart, std::string_
 void recordPreparedLists(std::string_view fileText) {
   recording([&] {
     loadRecord.natives = names.size();
+    // One for every call of every load: its storage is kept, so a reload asks for none.
+    static ParamList reused;
     forEachCallList([&](ListId id, const CallList& list) {
       const auto slot = listIndex(id);
       auto& counts = loadRecord.lists[slot];
       const auto& prepared = preparedList(id).calls;
+      // The line of the call that stops the list (0: none yet): the calls after it never run.
+      std::size_t stopLine = 0;
       bool stopped = false;
       for (std::size_t i = 0; i < list.size() && i < prepared.size(); ++i) {
         const auto& call = prepared[i];
-        if (stopped || (!call.skipped && !call.stops)) {
-          ++(stopped ? counts.setAside : counts.willRun);
+        if (!call.skipped) recordArgumentFindings(fileText, id, list[i], prepared[i], reused);
+        if (!stopped && !call.skipped && !call.stops) {
+          ++counts.willRun;
           continue;
         }
         ++counts.setAside;
-        stopped = call.stops;
         const auto lineStart = list[i].lineStart;
-        const auto kind = call.skipped ? SetAside::argumentCount : SetAside::unreadable;
+        const auto kind = call.skipped ? SetAside::argumentCount
+                          : call.stops ? SetAside::unreadable
+                                       : SetAside::afterStop;
+        const auto stoppedAt = stopLine;
+        if (!stopped && call.stops) {
+          stopped = true;
+          stopLine = call.line;
+        }
         addItem(fileText, slot, kind, lineStart, [&] {
           // Where the words point: the line as the reader read it, with its own rules.
           const auto trimmed = trimBlanks(lineAt(fileText, lineStart));
+          if (kind == SetAside::afterStop) return afterStopMessage(trimmed, stoppedAt, id);
           const auto line = parseCallLine(trimmed, names);
           const auto found = signatures.find(call.hash);
           const auto params = found == signatures.end() ? ParamList{} : paramsOf(found->second);

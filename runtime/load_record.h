@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "findings/words.h"
 #include "natives/call_sections.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 
@@ -22,8 +22,8 @@ enum class LoadReason : std::uint8_t { first, switchOn, reloadOnSave };
 // What the load could read. Anything but `read` loads no calls and keeps the settings it had.
 enum class FileRead : std::uint8_t { read, missing, unreadable, tooLarge };
 
-// The kinds of lines set aside (and of settings read otherwise than they look), each counted
-// apart per list.
+// The kinds of lines set aside (and of settings and arguments read otherwise than they look),
+// each counted apart per list.
 enum class SetAside : std::uint8_t {
   setting,        // a settings line: the key name, a switch value
   deadHeader,     // a header shaped like a once-section that selects no list
@@ -31,8 +31,10 @@ enum class SetAside : std::uint8_t {
   unknownName,    // a call of a name the catalogue does not hold
   argumentCount,  // a call with a number of arguments other than its native's parameters
   unreadable,     // a call with an argument that cannot be converted: its list stops there
+  readOtherwise,  // a call's argument the plugin pushes, but reads otherwise than it looks
+  afterStop,      // a call after one that stops its list: never made
 };
-inline constexpr std::size_t setAsideKinds = 6;
+inline constexpr std::size_t setAsideKinds = 8;
 
 // How many messages of one kind in one list are kept; the rest are counted.
 inline constexpr std::size_t recordShownPerKind = 10;
@@ -58,7 +60,8 @@ struct ListRecord {
 struct LoadRecord {
   std::uint64_t number = 0;  // loads since the plugin started, this one included
   LoadReason reason = LoadReason::first;
-  std::uint32_t tick = 0;  // the host's tick count when the load began
+  std::uint32_t tick = 0;        // the host's tick count when the load began
+  std::uint32_t sinceStart = 0;  // milliseconds from the first load (the game's start) to this one
   bool wroteDefault = false;
   FileRead read = FileRead::read;
   bool incomplete = false;  // memory ran out while recording: some messages may be missing
@@ -67,11 +70,13 @@ struct LoadRecord {
   std::size_t natives = 0;
   std::array<ListRecord, callListCount> lists{};
   std::size_t deadHeaders = 0;
-  std::vector<RecordItem> items;  // in file order once finished
+  std::size_t callsUnderDeadHeaders = 0;  // call lines under those headers, never run
+  std::vector<RecordItem> items;          // in file order once finished
   // Messages of each kind seen per list (index callListCount: no list), kept or only counted.
   std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> seen{};
 
-  // Lines never used: calls set aside in every list and headers that select no list.
+  // Lines never used: calls set aside in every list, headers that select no list and the call
+  // lines under them.
   std::size_t linesNotUsed() const;
 };
 
@@ -81,9 +86,25 @@ extern LoadRecord loadRecord;
 // Starts the record of a new load (numbered after the last), keeping its storage.
 void beginLoadRecord(LoadReason reason, std::uint32_t tick);
 
-// Records the settings pass over `fileText`: the key name as read and resolved, and the lines
-// of the switches whose value the plugin reads otherwise than it looks.
+// Records what the settings pass over `fileText` decided: the key name as read.
 void recordSettings(std::string_view fileText, const SettingsRead& read, const KeyName& key);
+
+// Listens to the settings pass over `fileText`: every line of [Settings] whose key or value the
+// plugin reads otherwise than it looks, and each line of a key set again further down.
+class SettingsRecorder final : public SettingsObserver {
+ public:
+  explicit SettingsRecorder(std::string_view fileText) : fileText_(fileText) {}
+  void settingsLine(std::string_view line, const SettingsLine& parsed) override;
+
+ private:
+  std::string_view fileText_;
+  // The last line of each key read so far (modactivatekey, then the switches); empty: none.
+  struct KeyLine {
+    std::string_view line;
+    std::string_view key;
+  };
+  std::array<KeyLine, 1 + switchKeyCount> last_{};
+};
 
 // Listens to the call-section reader over `fileText`: the lines it passes over without a call.
 class RecordingObserver final : public CallSectionObserver {
@@ -91,10 +112,20 @@ class RecordingObserver final : public CallSectionObserver {
   explicit RecordingObserver(std::string_view fileText) : fileText_(fileText) {}
   void lineNotAdded(std::size_t lineStart, std::string_view trimmedLine, const CallLine& line,
                     ListId list) override;
-  void headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
+  bool headerSelectsNothing(std::size_t lineStart, std::string_view trimmedLine,
                             const SectionHeader& header) override;
+  void lineUnderDeadHeader(std::string_view line, std::string_view trimmedLine) override;
+  void deadSectionEnds() override;
 
  private:
+  // The header meant as a call section being read, and the call lines under it so far.
+  struct DeadSection {
+    std::size_t lineStart = 0;
+    std::string_view header;
+    SectionHeader reading;
+    std::size_t callLines = 0;
+  };
+  DeadSection dead_;
   std::string_view fileText_;
 };
 

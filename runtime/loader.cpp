@@ -57,17 +57,7 @@ void readFile() {
     loadRecord.read = absent ? FileRead::missing : FileRead::unreadable;
     return;
   }
-  SettingsRead read;
-  const auto key = resolveKeyName(readSettings(*text, &read));
-  settings.modActivateKey = virtualKeyOf(key);
-  recordSettings(*text, read, key);
-  RecordingObserver observer(*text);
-  readCallSections(*text, &observer);
-  prepareCallLists();
-  numberPreparedLines(*text);  // for what a fault of a call reports
-  // The record reads the positions of what it reports in the bytes the readers read.
-  recordPreparedLists(*text);
-  finishLoadRecord(*text);
+  loadReadText(*text);
 }
 
 void readConfiguration() {
@@ -78,6 +68,22 @@ void readConfiguration() {
 }
 
 }  // namespace
+
+KeyName loadReadText(std::string_view text) {
+  SettingsRead read;
+  SettingsRecorder settingsRecorder(text);
+  const auto key = resolveKeyName(readSettings(text, &read, &settingsRecorder));
+  settings.modActivateKey = virtualKeyOf(key);
+  recordSettings(text, read, key);
+  RecordingObserver observer(text);
+  readCallSections(text, &observer);
+  prepareCallLists();
+  numberPreparedLines(text);  // for what a fault of a call reports
+  // The record reads the positions of what it reports in the bytes the readers read.
+  recordPreparedLists(text);
+  finishLoadRecord(text);
+  return key;
+}
 
 void loadConfiguration(LoadReason reason) {
   beginLoadRecord(reason, host::tickCount());

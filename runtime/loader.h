@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <string_view>
 
+#include "config/settings.h"
 #include "host/host.h"
 #include "runtime/load_record.h"
 
@@ -12,6 +14,11 @@ namespace corvantide {
 // cannot be read leaves the tables empty and the settings as they were. Every load is recorded
 // (loadRecord) and, unless writelog=false, written to Corvantide.log.
 void loadConfiguration(LoadReason reason = LoadReason::switchOn);
+
+// The load of a text whose catalogue is read already (the loader's, after its one read of the
+// file; a tool's, of the text it read): the settings pass, the call sections and the preparation
+// of the lists, each recorded in loadRecord as it decides. Returns the on/off key as read.
+KeyName loadReadText(std::string_view text);
 
 // Empties the catalogue tables, all 41 call lists and their prepared form (the first step of
 // every load).

@@ -11,8 +11,8 @@
 
 #include "config/default_file.h"
 #include "exec/out_arguments.h"
+#include "findings/suggestions.h"
 #include "tests/support/checker_fixtures.h"
-#include "tools/check/suggestions.h"
 
 namespace corvantide::check {
 namespace {
@@ -195,41 +195,51 @@ const Case cases[] = {
      {"2:36: warning: argument 4 \"0\" of GET_GROUND_Z_FOR_3D_COORD is no address: the native "
       "faults on 0, and the plugin stops the fault and sets the line aside; write &\n    "
       "\"float* groundZ\" is a pointer: the native reads or writes memory at the number it gets; "
-      "the line stays set aside until the file is loaded again; & gives the native the address "
-      "of a zeroed place$",
+      "the line stays set aside until the file is loaded again; & gives the native the address of "
+      "an empty place (all zeros)$",
       "3:36: error: argument 4 \"ped\" of GET_GROUND_Z_FOR_3D_COORD is no address for a pointer: "
-      "[HASH_LOOP] stops here; write &\n    \"float* groundZ\" is a pointer: it takes & (a zeroed "
-      "place) or & and a value; ped, player and vehicle stand for handles only where the "
-      "parameter is an Entity, Ped, Player or Vehicle; & gives the native the address of a "
-      "zeroed place; the plugin makes neither",
+      "[HASH_LOOP] stops here; write &\n    \"float* groundZ\" is a pointer: it takes & (an empty "
+      "place, all zeros) or & and a value; ped, player and vehicle stand for handles only where "
+      "the "
+      "parameter is an Entity, Ped, Player or Vehicle; & gives the native the address of an empty "
+      "place (all zeros); the plugin makes neither",
       "4:14: error: argument 1 \"hello\" of SET_TEXT_FOR is no address for a pointer: "
-      "[HASH_LOOP] stops here; write &\n    \"char* text\" is a pointer: it takes & (a zeroed "
-      "place) or & and a value; a parameter declared char* takes a number (only const char* "
+      "[HASH_LOOP] stops here; write &\n    \"char* text\" is a pointer: it takes & (an empty "
+      "place, all zeros) or & and a value; a parameter declared char* takes a number (only const "
+      "char* "
       "takes text); the plugin makes neither"}},
     {"PointerParameterGivenANumberOrWordGetsTheOutFormThatFits",
      "[HASH_LOOP]\nDELETE_VEHICLE(vehicle)\nDELETE_VEHICLE(PLAYER)\nDELETE_VEHICLE(512)\n"
      "GET_POS(0, 1)\nGET_CURRENT_PED_WEAPON(ped, 0, true)\n",
      {"2:16: error: argument 1 \"vehicle\" of DELETE_VEHICLE is no address for a pointer: "
       "[HASH_LOOP] stops here; write &vehicle\n    \"Vehicle* vehicle\" is a pointer: it takes & "
-      "(a zeroed place) or & and a value; &vehicle gives the native the address of a place "
+      "(an empty place, all zeros) or & and a value; &vehicle gives the native the address of a "
+      "place "
       "holding your character's vehicle; the plugin makes neither",
       "3:16: error: [HASH_LOOP] stops here; write &PLAYER\n    \"Vehicle* vehicle\" is a "
-      "pointer: it takes & (a zeroed place) or & and a value; &PLAYER gives the native the "
+      "pointer: it takes & (an empty place, all zeros) or & and a value; &PLAYER gives the native "
+      "the "
       "address of a place holding your player;",
       "4:16: warning: argument 1 \"512\" of DELETE_VEHICLE is no address: the native faults on "
       "512, and the plugin stops the fault and sets the line aside; write &512\n    \"Vehicle* "
       "vehicle\" is a pointer: the native reads or writes memory at the number it gets; the line "
       "stays set aside until the file is loaded again; &512 gives the native the address of a "
       "place holding 512$",
+      "4:1: error: this call is never made: [HASH_LOOP] stops at line 2, before it; fix that "
+      "line",
       "5:9: warning: argument 1 \"0\" of GET_POS is no address: the native faults on 0, and "
       "the plugin stops the fault and sets the line aside; write &\n    \"Vector3* position\" is a "
       "pointer",
       "5:12: warning: argument 2 \"1\" of GET_POS is no address: the native faults on 1, and "
       "the plugin stops the fault and sets the line aside; write &\n    \"BOOL* found\" is a "
       "pointer",
+      "5:1: error: this call is never made: [HASH_LOOP] stops at line 2, before it; fix that "
+      "line",
       "6:29: warning: argument 2 \"0\" of GET_CURRENT_PED_WEAPON is no address: the native "
       "faults on 0, and the plugin stops the fault and sets the line aside; write &\n    "
-      "\"Hash* weaponHash\" is a pointer"}},
+      "\"Hash* weaponHash\" is a pointer",
+      "6:1: error: this call is never made: [HASH_LOOP] stops at line 2, before it; fix that "
+      "line"}},
 
     // --- Out-arguments: "&" forms, read as the plugin reads them ---
     {"OutFormsThatFitTheirPointerAreSilent",
@@ -245,7 +255,8 @@ const Case cases[] = {
      "GET_POS(&, &maybe)\n",
      {"2:16: error: argument 1 \"&car\" of DELETE_VEHICLE has neither ped, player, vehicle nor a "
       "number after &: [HASH_ONCE_A1] stops here; write &, &ped, &player, &vehicle or & and a "
-      "number\n    \"Vehicle* vehicle\" is a pointer: it takes & (a zeroed place) or & and a "
+      "number\n    \"Vehicle* vehicle\" is a pointer: it takes & (an empty place, all zeros) or & "
+      "and a "
       "value; the plugin makes neither this call nor the calls after it in [HASH_ONCE_A1], each "
       "time the list runs$",
       // Only the first argument that fails is reported: the plugin converts no further.
@@ -269,19 +280,25 @@ const Case cases[] = {
       "number; & forms are only for pointer parameters; the plugin makes neither",
       "3:20: error: \"&ped\" of SET_ENTITY_VISIBLE is neither ped, player, vehicle nor a "
       "number: [HASH_LOOP] stops here; write ped, player, vehicle or a number\n    \"Entity "
-      "entity\" takes ped, player, vehicle or a handle's number; & forms are only for pointer "
+      "entity\" takes ped, player, vehicle or a number; & forms are only for pointer "
       "parameters;",
       "4:25: error: \"&true\" of SET_ENTITY_VISIBLE is not true or false",
       "5:41: error: \"&10.5\" of TASK_VEHICLE_DRIVE_WANDER is not a number",
       "6:29: warning: argument 2 \"&WEAPON_PISTOL\" of REMOVE_WEAPON_FROM_PED is hashed with its "
       "&, to 0x748B033D; drop the &\n    \"Hash weaponHash\" is not a pointer, and only pointer "
       "parameters take & forms$",
+      "6:1: error: this call is never made: [HASH_LOOP] stops at line 2, before it; fix that "
+      "line",
       "7:27: warning: argument 1 \"&RADIO_01\" of SET_RADIO_TO_STATION_NAME is passed as the "
       "text \"&RADIO_01\"; drop the &\n    \"const char* stationName\" is not a pointer, and "
       "only pointer parameters take & forms$",
+      "7:1: error: this call is never made: [HASH_LOOP] stops at line 2, before it; fix that "
+      "line",
       "8:17: warning: argument 1 \"&ped\" of CLEAR_PED_TASKS is ignored: \"Ped ped\" always "
       "receives your character; write ped\n    \"Ped ped\" is not a pointer, and only pointer "
-      "parameters take & forms$"}},
+      "parameters take & forms$",
+      "8:1: error: this call is never made: [HASH_LOOP] stops at line 2, before it; fix that "
+      "line"}},
     {"NumbersReadOnlyInPart",
      "[HASH_LOOP]\nADVANCE_CLOCK_TIME_TO(12.5, 0x1E, 0xFFFFFFFF)\n"
      "REMOVE_WEAPON_FROM_PED(ped, 123)\nREMOVE_WEAPON_FROM_PED(ped, \"GADGET_PARACHUTE\")\n"
@@ -340,7 +357,8 @@ const Case cases[] = {
       "under it; write [HASH_LOOP], in capitals, alone on its line$",
       "3:1: warning: \"[HASH_LOOP] main\" is not the loop header",
       "4:1: warning: \"[ HASH_LOOP ]\" is not the loop header",
-      "5:1: warning: \"[Hash_Once_B1]\" is not a once header: the plugin runs no call under it; "
+      "5:1: warning: \"[Hash_Once_B1]\" is not a [HASH_ONCE_...] header: the plugin runs no call "
+      "under it; "
       "write it in capitals, without blanks, as in [HASH_ONCE_B1]$"}},
     {"HeadersReadOtherwiseThanWritten",
      "[HASH_ONCE_B01]\n  [HASH_ONCE_A1 0]\n[HASH_LOOP]\n[HASH_ONCE_B1]\n",
@@ -354,10 +372,11 @@ const Case cases[] = {
      "CLEAR_PED_TASKS(ped)\n[Settings]\nCLEAR_PED_TASKS(ped)\n[MY_CALLS]\nCLEAR_PED_TASKS(ped)\n"
      "CLEAR_PED_TASK(ped)\njust a remark\n",
      {"1:1: error: this call of CLEAR_PED_TASKS stands before the first section header: the "
-      "plugin skips it; move it under [HASH_LOOP] or a once header\n",
+      "plugin skips it; move it under [HASH_LOOP] or [HASH_ONCE_B1] to [HASH_ONCE_A10]\n",
       "3:1: error: stands in \"[Settings]\": the plugin skips it",
-      "5:1: error: stands in \"[MY_CALLS]\": the plugin skips it; move it under [HASH_LOOP] or a "
-      "once header\n    the plugin runs call lines only under [HASH_LOOP] and [HASH_ONCE_B1] "
+      "5:1: error: stands in \"[MY_CALLS]\": the plugin skips it; move it under [HASH_LOOP] or "
+      "[HASH_ONCE_B1] to [HASH_ONCE_A10]\n    the plugin runs call lines only under [HASH_LOOP] "
+      "and [HASH_ONCE_B1] "
       "to [HASH_ONCE_A10]$",
       "6:1: warning: this line is neither a call nor a catalogue entry here: the plugin skips "
       "it\n    it stands in \"[MY_CALLS]\", which is no call section"}},
@@ -435,7 +454,7 @@ TEST(Checker, CallLineInACatalogueSectionIsReported) {
   const auto report = checkText(std::string(catalogue) + "INVALIDATE_IDLE_CAM()\n");
   expectDiagnostics(report, {"14:1: error: this call of INVALIDATE_IDLE_CAM stands in "
                              "\"[FIXTURE_CATALOGUE]\": the plugin skips it; move it under "
-                             "[HASH_LOOP] or a once header\n"});
+                             "[HASH_LOOP] or [HASH_ONCE_B1] to [HASH_ONCE_A10]\n"});
 }
 
 // The summary comes from the plugin's own tables and lists, loaded as the loader loads them.

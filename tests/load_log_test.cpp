@@ -136,8 +136,11 @@ TEST(LoadLog, HeadSaysWhichLoadTheSettingsAndTheCounts) {
   loadConfiguration(LoadReason::first);
   loadConfiguration(LoadReason::switchOn);
   const auto log = test::readFile("Corvantide.log");
-  EXPECT_TRUE(log.starts_with("Corvantide 0.1.0: load 2 (switched on), at ")) << log;
-  EXPECT_NE(log.find("settings: modactivatekey F9 (written \"F9\"), defaultenabled true, "
+  EXPECT_TRUE(
+      log.starts_with("Corvantide 0.1.0: load 2 (switched on), 0.0 seconds after the "
+                      "game started\n"))
+      << log;
+  EXPECT_NE(log.find("settings: modactivatekey F9 (your file says \"F9\"), defaultenabled true, "
                      "writelog true, shownotices false, reloadonsave false\n"),
             std::string::npos)
       << log;

@@ -74,7 +74,7 @@ const WhyCase whyCases[] = {
     {"DecimalForAWholeNumber", "[HASH_ONCE_B1]\nADVANCE_CLOCK_TIME_TO(12.5, 0, 0)\n", 2,
      "2:23: warning: argument 1 \"12.5\" of ADVANCE_CLOCK_TIME_TO is not a whole number: the "
      "plugin reads 12; write 12",
-     false},
+     true},
     {"YesForABoolInACall", "[HASH_ONCE_B2]\nSET_ENTITY_VISIBLE(ped, yes, false)\n", 2,
      "2:25: error: argument 2 \"yes\" of SET_ENTITY_VISIBLE is not true or false: "
      "[HASH_ONCE_B2] stops here; write true",

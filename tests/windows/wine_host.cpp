@@ -530,7 +530,6 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
       " INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\r\n"
       " CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\r\n");
   pressKeyForOneFrame(keyK);
-  const DWORD loadedAt = host.now;
   runFramesUntilResumed(100);
   {
     const auto lines = linesOf(readBytes(logName));
@@ -539,12 +538,12 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
     };
     const std::string first = lines.empty() ? std::string() : lines[0];
     checks.expect(first.rfind("Corvantide ", 0) == 0 &&
-                      first.find("(switched on), at " + std::to_string(loadedAt) +
-                                 " ms of the host's clock") != std::string::npos,
+                      first.find("(switched on), ") != std::string::npos &&
+                      first.find(" seconds after the game started") != std::string::npos,
                   "switching on writes Corvantide.log in the working folder, its first line "
                   "naming this load",
                   first);
-    checks.expect(has("settings: modactivatekey K (written \"K\"), defaultenabled false, "
+    checks.expect(has("settings: modactivatekey K (your file says \"K\"), defaultenabled false, "
                       "writelog true, shownotices false, reloadonsave true"),
                   "the log gives the settings in force");
     checks.expect(has("calls that will run: loop 1") && has("lines set aside: 1 (loop 1)"),
@@ -568,7 +567,6 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
   checks.expect(mark != 0, "an edit is reloaded within two seconds of game time",
                 std::to_string(host.now - savedAt) + " ms");
   if (mark == 0) return;
-  const DWORD reloadedAt = host.now;
   checks.expect(waitsSince(mark) == std::vector<UINT64>{0} && listCallsSince(mark).empty(),
                 "the reload frame shows its message without a pause and runs no list");
   mark = host.records.size();
@@ -578,8 +576,8 @@ void checkLoadLogAndReloadOnSave(Checks& checks) {
                      "the next frames run the new loop list");
   {
     const auto log = readBytes(logName);
-    checks.expect(log.find("(the file was saved (reloadonsave)), at " + std::to_string(reloadedAt) +
-                           " ms") != std::string::npos &&
+    checks.expect(log.find("(the file was saved (reloadonsave)), ") != std::string::npos &&
+                      log.find(" seconds after the game started") != std::string::npos &&
                       log.find("lines set aside: 0\n") != std::string::npos &&
                       log.find("SET_TIME_SCALE") == std::string::npos,
                   "the reload rewrites the log: the new load, nothing set aside");

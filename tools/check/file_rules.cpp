@@ -17,16 +17,13 @@ void loadAsThePlugin(Check& check) {
   emptyConfiguration();
   settings = Settings{};
   beginLoadRecord(LoadReason::first, 0);
-  const auto key = resolveKeyName(readSettings(check.text));
-  summary.keyCode = virtualKeyOf(key);
+  readNativeCatalogue(check.text);
+  // The plugin's own load of the text: what the call line rules report, and the counts.
+  const auto key = loadReadText(check.text);
+  summary.keyCode = settings.modActivateKey;
   summary.keyFromLayout = key.usedLayout;
   summary.startsEnabled = settings.defaultEnabled;
-  readNativeCatalogue(check.text);
-  RecordingObserver observer(check.text);
-  readCallSections(check.text, &observer);
-  prepareCallLists();  // what the call line rules report
-  recordPreparedLists(check.text);
-  summary.natives = names.size();
+  summary.natives = loadRecord.natives;
   // The counts are the plugin's own record of this load: calls that will run, lines set aside.
   for (std::size_t index = 0; index < callListCount; ++index) {
     summary.calls[index] = loadRecord.lists[index].willRun;

@@ -32,7 +32,7 @@ int exitStatus(const Summary& summary) {
   return summary.warnings > 0 ? 1 : 0;
 }
 
-// The same line forms as the plugin's load log (runtime/words.h), so a player reads both alike.
+// The same line forms as the plugin's load log (findings/words.h), so a player reads both alike.
 std::string textLine(std::string_view fileName, const Diagnostic& d) {
   const auto level = d.severity == Severity::note      ? Level::note
                      : d.severity == Severity::warning ? Level::warning

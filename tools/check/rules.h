@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "config/text.h"
+#include "findings/suggestions.h"
+#include "findings/words.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
 #include "natives/file_walk.h"
-#include "runtime/words.h"
 #include "tools/check/checker.h"
 #include "tools/check/diagnostics.h"
-#include "tools/check/suggestions.h"
 
 namespace corvantide::check {
 
@@ -33,7 +33,7 @@ struct CatalogueEntry {
   NativeHash hash = 0;
 };
 
-// A modactivatekey or defaultenabled line, as the settings pass reads it.
+// A setting's line, as the settings pass reads it.
 struct SettingLine {
   std::size_t line = 0;
   std::string_view text;
@@ -64,11 +64,10 @@ struct Check {
   std::unordered_map<NativeHash, CatalogueEntry> lastByHash;
   std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> badHashLine;
 
-  // The settings pass: the lines of each setting, and how many the line pass has passed.
-  std::vector<SettingLine> keyLines;
-  std::vector<SettingLine> enabledLines;
-  std::size_t keySeen = 0;
-  std::size_t enabledSeen = 0;
+  // The settings pass: the lines of each setting (settingIndex), and how many of them the line
+  // pass has passed.
+  std::array<std::vector<SettingLine>, 1 + switchKeyCount> settingLines;
+  std::array<std::size_t, 1 + switchKeyCount> settingSeen{};
 
   // The call-section reader: the section that feeds no list, the line of each list's first
   // header (by listIndex), and the call lines met in each list so far, which number its
@@ -76,6 +75,8 @@ struct Check {
   DeadSection dead;
   std::map<std::size_t, std::size_t> firstHeader;
   std::array<std::size_t, callListCount> callsMet{};
+  // The line of the call that stops each list (0: none): the calls after it are never made.
+  std::array<std::size_t, callListCount> stoppedAt{};
   NameSuggester suggester;
 };
 
@@ -95,8 +96,8 @@ inline void addWording(Check& check, std::size_t number, std::string_view line, 
 
 // --- The file as a whole (file_rules.cpp) ---
 
-// Loads the text into the plugin's tables and prepares the lists, as the loader does, and fills
-// the summary with what the plugin will have: the key, the state, the natives, the calls, the
+// Loads the text with the plugin's own load (loadReadText) after reading its catalogue, and fills
+// the summary from what the load recorded: the key, the state, the natives, the calls, the
 // lines.
 void loadAsThePlugin(Check& check);
 // Returns false when the file is UTF-16, where nothing else means anything.
@@ -113,6 +114,11 @@ void checkLineEnd(Check& check, const WalkedLine& walked);
 bool isCatalogueEntry(const WalkedLine& walked);
 // A key of [Settings] the plugin reads: modactivatekey and the four switches.
 bool isSettingKind(SettingsLineKind kind);
+// Its place among them: modactivatekey 0, then the switches.
+inline std::size_t settingIndex(SettingsLineKind kind) {
+  return static_cast<std::size_t>(kind) -
+         static_cast<std::size_t>(SettingsLineKind::modActivateKey);
+}
 // A line of a key the plugin reads, wherever it stands.
 bool isSettingLine(std::string_view line);
 // Where the line stands, for messages: "in "[HEADER]"" or before the first header.

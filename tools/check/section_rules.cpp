@@ -16,8 +16,8 @@ namespace {
 void finishDeadSection(Check& check) {
   auto& dead = check.dead;
   if (!dead.active) return;
-  check.diagnostics.add(dead.lines > 0 ? Severity::error : Severity::warning, dead.line,
-                        dead.column, deadHeaderMessage(dead.words, dead.lines), dead.line);
+  check.diagnostics.add(severityOf(deadHeaderLevel(dead.lines)), dead.line, dead.column,
+                        deadHeaderMessage(dead.words, dead.lines), dead.line);
   dead = {};
 }
 
@@ -54,7 +54,8 @@ void checkLineOutsideCallSections(Check& check, const WalkedLine& walked) {
       check.diagnostics.add(
           Severity::error, number, line, call.name,
           {"this call of " + tools::escaped(call.name) + " stands " + where(walked) +
-               ": the plugin skips it; move it under [HASH_LOOP] or a once header",
+               ": the plugin skips it; move it under [HASH_LOOP] or [HASH_ONCE_B1] to "
+               "[HASH_ONCE_A10]",
            "the plugin runs call lines only under [HASH_LOOP] and [HASH_ONCE_B1] to "
            "[HASH_ONCE_A10]"});
     else if (call.kind == CallLineKind::unknownName)
@@ -88,8 +89,7 @@ void checkSectionLine(Check& check, const WalkedLine& walked) {
     checkCallLine(check, walked);
   else if (!check.dead.active)
     checkLineOutsideCallSections(check, walked);
-  else if (!looksLikeRemark(walked.trimmed) && !isCatalogueEntry(walked) &&
-           !isSettingLine(walked.line))
+  else if (isCallUnderDeadHeader(walked.line, walked.trimmed))
     ++check.dead.lines;
 }
 

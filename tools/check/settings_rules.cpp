@@ -26,48 +26,14 @@ void checkKeyName(Check& check, std::size_t number, std::string_view line,
     addWording(check, number, line, std::move(*message));
 }
 
-void checkUnknownKey(Check& check, std::size_t number, std::string_view line,
-                     std::string_view key) {
-  const auto entry = parseCatalogueLine(line).kind;
-  if (entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash) return;
-  if (key.empty()) {
-    check.diagnostics.add(Severity::warning, number, line, trimBlanks(line),
-                          "this line has no key before \"=\": the plugin skips it; write "
-                          "key=value, such as modactivatekey=F5");
-    return;
-  }
-  std::string squeezed;
-  for (const char c : key)
-    if (c != ' ' && c != '\t' && c != '_' && c != '-') squeezed += asciiLower(c);
-  // The keys the plugin reads, as its settings pass names them.
-  std::vector<std::string_view> known{"modactivatekey"};
-  for (std::size_t i = 0; i < switchKeyCount; ++i)
-    known.push_back(switchKeyName(static_cast<SettingsLineKind>(
-        static_cast<int>(SettingsLineKind::defaultEnabled) + static_cast<int>(i))));
-  std::string fix;
-  std::string list;
-  for (std::size_t i = 0; i < known.size(); ++i) {
-    list += (i == 0 ? "" : i + 1 == known.size() ? " and " : ", ") + std::string(known[i]);
-    if (squeezed == known[i] || editDistanceWithin(squeezed, known[i], 3) <= 3)
-      fix = "; write " + std::string(known[i]);
-  }
-  check.diagnostics.add(Severity::warning, number, line, key,
-                        {"unknown setting " + inQuotes(key) + ": the plugin skips this line" + fix,
-                         "the plugin knows only " + list + ", each in lower case and one word"});
-}
-
 // A line the settings pass skips, or reads as something else than it looks.
 void checkSkippedLine(Check& check, const WalkedLine& walked) {
   const auto number = walked.number;
   const auto line = walked.line;
   const auto trimmed = walked.trimmed;
   if (walked.settings.kind == SettingsLineKind::noEquals) {
-    if (trimmed.empty() || looksLikeRemark(trimmed) ||
-        trimmed.find('(') != std::string_view::npos || trimmed.starts_with('['))
-      return;
-    check.diagnostics.add(Severity::warning, number, line, trimmed,
-                          "this line of [Settings] has no \"=\": the plugin skips it; write "
-                          "key=value, such as modactivatekey=F5");
+    if (auto message = settingWithoutEqualsMessage(trimmed))
+      addWording(check, number, line, std::move(*message));
     return;
   }
   // outsideSettings
@@ -116,10 +82,10 @@ void noteKeyLayout(Check& check, const SettingLine& last) {
 }  // namespace
 
 void noteSettingLine(Check& check, const WalkedLine& walked) {
-  if (walked.settings.kind == SettingsLineKind::modActivateKey)
-    check.keyLines.push_back({walked.number, walked.line, walked.settings.key});
-  else if (walked.settings.kind == SettingsLineKind::defaultEnabled)
-    check.enabledLines.push_back({walked.number, walked.line, walked.settings.key});
+  const auto kind = walked.settings.kind;
+  if (!isSettingKind(kind)) return;
+  check.settingLines[settingIndex(kind)].push_back(
+      {walked.number, walked.line, walked.settings.key});
 }
 
 void checkSettingsLine(Check& check, const WalkedLine& walked) {
@@ -148,7 +114,10 @@ void checkSettingsLine(Check& check, const WalkedLine& walked) {
       if (auto message = switchValueMessage(parsed.kind, line, parsed.value))
         addWording(check, number, line, std::move(*message));
       return;
-    case SettingsLineKind::unknownKey: checkUnknownKey(check, number, line, parsed.key); return;
+    case SettingsLineKind::unknownKey:
+      if (auto message = unknownSettingMessage(line, parsed.key))
+        addWording(check, number, line, std::move(*message));
+      return;
     case SettingsLineKind::noEquals:
     case SettingsLineKind::outsideSettings: checkSkippedLine(check, walked); break;
     case SettingsLineKind::empty:
@@ -158,19 +127,16 @@ void checkSettingsLine(Check& check, const WalkedLine& walked) {
 }
 
 void finishSettingLine(Check& check, std::size_t number) {
-  for (auto* lines : {&check.keyLines, &check.enabledLines}) {
-    auto& seen = lines == &check.keyLines ? check.keySeen : check.enabledSeen;
-    if (seen >= lines->size() || (*lines)[seen].line != number) continue;
-    const auto& here = (*lines)[seen++];
-    if (seen < lines->size()) {
-      const auto& next = (*lines)[seen];
-      check.diagnostics.add(
-          Severity::warning, here.line, columnOf(here.text, here.key),
-          {tools::escaped(next.key) + " is set again at line " + std::to_string(next.line) +
-               ": the plugin ignores this line; keep one of them",
-           "the last line that sets a key wins"},
-          here.line);
-    } else if (lines == &check.keyLines) {
+  for (std::size_t index = 0; index < check.settingLines.size(); ++index) {
+    const auto& lines = check.settingLines[index];
+    auto& seen = check.settingSeen[index];
+    if (seen >= lines.size() || lines[seen].line != number) continue;
+    const auto& here = lines[seen++];
+    if (seen < lines.size()) {
+      const auto& next = lines[seen];
+      addWording(check, here.line, here.text,
+                 settingSetAgainMessage(here.key, next.key, next.line));
+    } else if (index == 0) {
       noteKeyLayout(check, here);
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The tools quote user text with the plugin's own escaper (runtime/quote.h), so a message of the
+// The tools quote user text with the plugin's own escaper (findings/quote.h), so a message of the
 // checker, the simulator and the load log shows the same text the same way.
-#include "runtime/quote.h"
+#include "findings/quote.h"
 
 namespace corvantide::tools {
 

@@ -1,7 +1,7 @@
 #include "tools/sim/trace_words.h"
 
-#include "runtime/quote.h"
-#include "runtime/words.h"
+#include "findings/quote.h"
+#include "findings/words.h"
 
 namespace corvantide::simtool {
 

@@ -1,6 +1,6 @@
 // The words of a fault inside a native: the log's line, the subtitle, the dry run's mark. Made in
 // place, since the log's line is written at the fault, where nothing may be allocated.
-#include "runtime/words.h"
+#include "findings/words.h"
 
 namespace corvantide {
 

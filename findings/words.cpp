@@ -1,14 +1,15 @@
 // The shared words: quoting, the settings, the section headers and the report's lines. The words
 // of call lines are in words_calls.cpp.
-#include "runtime/words.h"
+#include "findings/words.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
 #include "config/text.h"
+#include "findings/quote.h"
+#include "findings/suggestions.h"
 #include "natives/text.h"
-#include "runtime/quote.h"
 
 namespace corvantide {
 
@@ -123,6 +124,54 @@ std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view
                  "only \"true\", in any letter case, starts the plugin switched on"};
 }
 
+std::optional<Wording> unknownSettingMessage(std::string_view line, std::string_view key) {
+  const auto entry = parseCatalogueLine(line).kind;
+  if (entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash) return std::nullopt;
+  if (key.empty())
+    return Wording{Level::warning,
+                   trimBlanks(line),
+                   "this line has no key before \"=\": the plugin skips it; write key=value, such "
+                   "as modactivatekey=F5",
+                   {}};
+  std::string squeezed;
+  for (const char c : key)
+    if (c != ' ' && c != '\t' && c != '_' && c != '-') squeezed += asciiLower(c);
+  // The keys the plugin reads, as its settings pass names them.
+  std::array<std::string_view, 1 + switchKeyCount> known{"modactivatekey"};
+  for (std::size_t i = 0; i < switchKeyCount; ++i)
+    known[i + 1] = switchKeyName(static_cast<SettingsLineKind>(
+        static_cast<int>(SettingsLineKind::defaultEnabled) + static_cast<int>(i)));
+  std::string fix;
+  std::string list;
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == known.size() ? " and " : ", ") + std::string(known[i]);
+    if (squeezed == known[i] || editDistanceWithin(squeezed, known[i], 3) <= 3)
+      fix = "; write " + std::string(known[i]);
+  }
+  return Wording{Level::warning, key,
+                 "unknown setting " + inQuotes(key) + ": the plugin skips this line" + fix,
+                 "the plugin knows only " + list + ", each in lower case and one word"};
+}
+
+std::optional<Wording> settingWithoutEqualsMessage(std::string_view trimmedLine) {
+  if (trimmedLine.empty() || looksLikeRemark(trimmedLine) ||
+      trimmedLine.find('(') != std::string_view::npos || trimmedLine.starts_with('['))
+    return std::nullopt;
+  return Wording{Level::warning,
+                 trimmedLine,
+                 "this line of [Settings] has no \"=\": the plugin skips it; write key=value, "
+                 "such as modactivatekey=F5",
+                 {}};
+}
+
+Wording settingSetAgainMessage(std::string_view key, std::string_view nextKey,
+                               std::size_t nextLine) {
+  return {Level::warning, key,
+          escaped(nextKey) + " is set again at line " + std::to_string(nextLine) +
+              ": the plugin ignores this line; keep one of them",
+          "the last line that sets a key wins"};
+}
+
 // --- Section headers ---
 
 namespace {
@@ -188,9 +237,17 @@ HeaderWords deadHeaderWords(std::string_view trimmed, const SectionHeader& heade
       if (headerLike(trimmed) == HeaderLike::loop)
         return {inQuotes(trimmed) + " is not the loop header",
                 "write [HASH_LOOP], in capitals, alone on its line"};
-      return {inQuotes(trimmed) + " is not a once header",
+      return {inQuotes(trimmed) + " is not a [HASH_ONCE_...] header",
               "write it in capitals, without blanks, as in [HASH_ONCE_B1]"};
   }
+}
+
+bool isCallUnderDeadHeader(std::string_view line, std::string_view trimmedLine) {
+  if (looksLikeRemark(trimmedLine)) return false;
+  const auto entry = parseCatalogueLine(line).kind;
+  if (entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash) return false;
+  const auto setting = parseSettingsLine(line, true).kind;
+  return setting < SettingsLineKind::modActivateKey || setting > SettingsLineKind::reloadOnSave;
 }
 
 std::string deadHeaderMessage(const HeaderWords& words, std::optional<std::size_t> callLines) {

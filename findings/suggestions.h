@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace corvantide::check {
+namespace corvantide {
 
 // Rows of the distance table, kept between comparisons so that a search allocates nothing.
 struct DistanceRows {
@@ -24,12 +24,16 @@ using CharCounts = std::array<std::uint8_t, 38>;
 // first, then the nearest by edit distance (compared without letter case). Results are kept per
 // name, so a misspelling repeated on many lines costs one search. A search looks at every
 // catalogue name of a near length, so only the first `maxSearches` different names get
-// suggestions: a file of many thousands of different unknown names is still checked in moments.
+// suggestions: a file of many thousands of different unknown names is still read in moments.
 // Only names of up to `longestIndexedName` bytes are indexed and looked up: the index has a row
 // per length, and a name of a hundred megabytes must not make it take gigabytes.
 class NameSuggester {
  public:
-  static constexpr std::size_t maxSearches = 300;
+  // How many different names a load looks up: the log keeps few lines of each kind, so the
+  // search never costs a load with many unknown names more than a few lookups.
+  static constexpr std::size_t loadSearches = 10;
+  explicit NameSuggester(std::size_t maxSearches = 300) : maxSearches_(maxSearches) {}
+  std::size_t maxSearches() const { return maxSearches_; }
   // The catalogue's longest name has 75 bytes; a native named longer than this is no misspelling
   // of a real one, and gets no suggestion nor is suggested.
   static constexpr std::size_t longestIndexedName = 255;
@@ -50,10 +54,11 @@ class NameSuggester {
   std::unordered_map<std::string, std::vector<std::string>> cache_;
   DistanceRows rows_;
   bool exhausted_ = false;
+  std::size_t maxSearches_;
 };
 
 // The edit distance of two texts (insertions, deletions, substitutions and swaps of neighbours
 // cost 1 each), or limit + 1 when it is larger than limit. Ranks the suggested names.
 std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit);
 
-}  // namespace corvantide::check
+}  // namespace corvantide

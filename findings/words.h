@@ -20,10 +20,10 @@
 
 #include "config/settings.h"
 #include "exec/conversion.h"
+#include "findings/quote.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
-#include "runtime/quote.h"
 
 namespace corvantide {
 
@@ -64,6 +64,18 @@ std::optional<Wording> keyNameMessage(std::string_view line, std::string_view va
 std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view line,
                                           std::string_view value);
 
+// A line of [Settings] whose key the plugin does not read (`key`, trimmed; may be empty): the
+// warning, with the nearest key it reads when one is near. Nothing for a catalogue entry, which
+// counts wherever it stands.
+std::optional<Wording> unknownSettingMessage(std::string_view line, std::string_view key);
+// A line of [Settings] without "=": the warning; nothing for an empty line, a remark, a header or
+// a line with "(" (a call or a catalogue entry, told where those are).
+std::optional<Wording> settingWithoutEqualsMessage(std::string_view trimmedLine);
+// A setting's line, with its key `key` (a view into the line), set again by the line `nextLine`
+// (from 1) with the key `nextKey`: the plugin ignores this one.
+Wording settingSetAgainMessage(std::string_view key, std::string_view nextKey,
+                               std::size_t nextLine);
+
 // --- Section headers ---
 
 // What is wrong with a header that selects no list although it looks meant as a call section,
@@ -76,6 +88,14 @@ HeaderWords deadHeaderWords(std::string_view trimmedHeader, const SectionHeader&
 // Whether deadHeaderWords has words for that header, decided without making them (no memory
 // asked): what a load counts.
 bool deadHeaderLooksMeant(std::string_view trimmedHeader, const SectionHeader& header);
+// Whether a line under such a header is a call line the plugin never runs: anything but a
+// remark, a catalogue entry or a setting, which count wherever they stand. `line` as written.
+bool isCallUnderDeadHeader(std::string_view line, std::string_view trimmedLine);
+// The severity of such a header: an error when call lines stand under it (lines never run), a
+// warning when none do.
+inline Level deadHeaderLevel(std::size_t callLines) {
+  return callLines > 0 ? Level::error : Level::warning;
+}
 // The first line for such a header; `callLines`, when counted, is how many call lines stand
 // under it.
 std::string deadHeaderMessage(const HeaderWords& words, std::optional<std::size_t> callLines);
@@ -146,6 +166,10 @@ struct OutFormWords {
   std::string gives;
 };
 OutFormWords outFormWords(std::string_view arg, Pointee pointee);
+
+// A call of the list `target` after the call on line `stopLine` (from 1), whose argument cannot
+// be converted: the list stops there, so this call is never made.
+Wording afterStopMessage(std::string_view trimmedLine, std::size_t stopLine, ListId target);
 
 // What a call that cannot be converted costs in the list `target`: the detail's words.
 std::string stopContext(ListId target);

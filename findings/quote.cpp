@@ -1,4 +1,4 @@
-#include "runtime/quote.h"
+#include "findings/quote.h"
 
 #include <algorithm>
 #include <cstdint>

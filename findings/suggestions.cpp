@@ -1,13 +1,11 @@
-#include "tools/check/suggestions.h"
+#include "findings/suggestions.h"
 
 #include <algorithm>
 
+#include "findings/words.h"
 #include "natives/catalogue.h"
-#include "tools/check/checker.h"
-#include "tools/check/messages.h"
-#include "tools/common/quote.h"
 
-namespace corvantide::check {
+namespace corvantide {
 
 namespace {
 
@@ -77,7 +75,7 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   if (name.size() > longestIndexedName + farthest) return {};
   if (const auto found = cache_.find(std::string(name)); found != cache_.end())
     return found->second;
-  if (cache_.size() >= maxSearches) {
+  if (cache_.size() >= maxSearches_) {
     exhausted_ = true;
     return {};
   }
@@ -123,4 +121,4 @@ std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size
   return boundedDistance(a, b, limit, rows);
 }
 
-}  // namespace corvantide::check
+}  // namespace corvantide

@@ -5,11 +5,11 @@
 
 #include "config/text.h"
 #include "exec/out_arguments.h"
+#include "findings/quote.h"
+#include "findings/words.h"
 #include "host/fixed_natives.h"
 #include "natives/catalogue.h"
 #include "natives/text.h"
-#include "runtime/quote.h"
-#include "runtime/words.h"
 
 namespace corvantide {
 
@@ -277,7 +277,7 @@ ArgumentWords conversionWords(std::string_view arg, ParamType type, Pointee poin
   const bool range = error.status == ReadStatus::outOfRange;
   const auto outForm = [&](std::string problem, std::string fix) {
     return ArgumentWords{std::move(problem), std::move(fix),
-                         "is a pointer: it takes & (a zeroed place) or & and a value"};
+                         "is a pointer: it takes & (an empty place, all zeros) or & and a value"};
   };
   switch (error.place) {
     case ErrorPlace::outTooMany:
@@ -330,7 +330,7 @@ ArgumentWords conversionWords(std::string_view arg, ParamType type, Pointee poin
               : range ? "is larger than any handle"
                       : "is neither ped, player, vehicle nor a number",
               range ? "write a number up to 4294967295" : "write ped, player, vehicle or a number",
-              "takes ped, player, vehicle or a handle's number"};
+              "takes ped, player, vehicle or a number"};
     case ParamType::FLOAT:
       return {empty   ? "is empty"
               : range ? "is out of the range of numbers"
@@ -358,6 +358,13 @@ std::string stopContext(ListId target) {
            "frame";
   return "the plugin makes neither this call nor the calls after it in " + listName(target) +
          ", each time the list runs";
+}
+
+Wording afterStopMessage(std::string_view trimmedLine, std::size_t stopLine, ListId target) {
+  return {Level::error, trimmedLine,
+          "this call is never made: " + listName(target) + " stops at line " +
+              std::to_string(stopLine) + ", before it; fix that line",
+          "a call whose argument cannot be read ends its section there, each time it runs"};
 }
 
 Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
@@ -409,7 +416,7 @@ OutFormWords outFormWords(std::string_view arg, Pointee pointee) {
               escaped(withValue) + " gives the native the address of a place holding " + holding};
     }
   }
-  return {"write &", "& gives the native the address of a zeroed place"};
+  return {"write &", "& gives the native the address of an empty place (all zeros)"};
 }
 
 namespace {
