@@ -116,21 +116,27 @@ TEST(SimHostile, StoppedRunsKeepTheirTraceUpToTheStop) {
   EXPECT_FALSE(std::filesystem::exists("Corvantide.ini.sim-new"));
 }
 
-// A FIFO in the place of Corvantide.log: the plugin writes no log there and print-log says why,
-// at once; opening it as a file would wait for a reader (the write) or a writer (print-log). One
-// in the place of Corvantide.ini is refused before the run.
-TEST(SimHostile, AFifoInTheFilesPlaceIsRefusedAtOnce) {
+// The dry run keeps the plugin's log in memory: the player's Corvantide.log (after a crash in the
+// game perhaps the only record) is never read nor changed, whatever stands in its place, and
+// print-log shows the log of the dry run's own load. A FIFO in the place of Corvantide.ini, which
+// the plugin opens to read in its first frame, is refused before the run.
+TEST(SimHostile, TheFolderCorvantideLogIsNeverTouchedAndAFifoIniIsRefusedAtOnce) {
   test::ScratchDir dir;
-  ASSERT_EQ(mkfifo("Corvantide.log", 0600), 0);
   test::writeFile("session", "frames 2\nprint-log\n");
+  const std::string gameLog = "Corvantide 0.1.0: load 7 (switched on), the game's own\r\n";
+  test::writeFile("Corvantide.log", gameLog);
+  const auto kept = runSim("session", 20);
+  EXPECT_EQ(kept.status, 0) << kept.firstError;
+  EXPECT_EQ(test::readFile("Corvantide.log"), gameLog);
+  EXPECT_NE(kept.output.find("> print-log\n  | Corvantide 0.1.0: load 1 ("), std::string::npos)
+      << kept.output;
+  EXPECT_EQ(kept.output.find("the game's own"), std::string::npos) << kept.output;
+  // A FIFO there is neither opened (which would wait for a reader) nor replaced.
+  std::filesystem::remove("Corvantide.log");
+  ASSERT_EQ(mkfifo("Corvantide.log", 0600), 0);
   const auto outcome = runSim("session", 20);
   EXPECT_EQ(outcome.status, 0) << outcome.firstError;
-  EXPECT_NE(outcome.output.find("load Corvantide.ini (no file: default written)"),
-            std::string::npos)
-      << outcome.output;
-  EXPECT_NE(outcome.output.find("> print-log\n  (Corvantide.log is not a file: a folder, FIFO or "
-                                "device of that name)\n"),
-            std::string::npos)
+  EXPECT_NE(outcome.output.find("> print-log\n  | Corvantide 0.1.0: load 1 ("), std::string::npos)
       << outcome.output;
   EXPECT_EQ(std::filesystem::status("Corvantide.log").type(), std::filesystem::file_type::fifo);
   // In the place of Corvantide.ini, which the plugin opens to read in its first frame.

@@ -129,11 +129,21 @@ std::optional<std::string> memoryFaultLog;
 
 bool memoryFilesOn = false;
 MemoryFileTable memoryTable;
+// Names served from the table while it is off for every other file.
+std::vector<std::string> keptInMemory;
 
 // The table's name for `path`.
 std::string_view memoryName(std::string_view path) {
   if (path.starts_with("./") || path.starts_with(".\\")) path.remove_prefix(2);
   return path;
+}
+// Whether the file at `path` is the table's: every file while the table is on, else only the
+// names kept in memory.
+bool inMemory(const char* path) {
+  if (memoryFilesOn) return true;
+  if (keptInMemory.empty()) return false;
+  const auto name = memoryName(path);
+  return std::find(keptInMemory.begin(), keptInMemory.end(), name) != keptInMemory.end();
 }
 MemoryFile* memoryFile(const char* path) {
   const auto found = memoryTable.find(memoryName(path));
@@ -219,6 +229,12 @@ void useMemoryFiles(bool on) {
   host::closeLogForFaults();
   memoryFilesOn = on;
   memoryTable.clear();
+  keptInMemory.clear();
+}
+void keepInMemory(std::string_view name) { keptInMemory.emplace_back(memoryName(name)); }
+const MemoryFile* findMemoryFile(std::string_view path) {
+  const auto found = memoryTable.find(memoryName(path));
+  return found == memoryTable.end() ? nullptr : &found->second;
 }
 bool usingMemoryFiles() { return memoryFilesOn; }
 MemoryFileTable& memoryFiles() { return memoryTable; }
@@ -369,7 +385,7 @@ bool makeReadOnly(void* start, std::size_t bytes) {
 const std::string configPath = "./Corvantide.ini";
 
 FileState fileState(const char* path) {
-  const auto result = !sim::memoryFilesOn                ? hostfiles::fileState(path)
+  const auto result = !sim::inMemory(path)               ? hostfiles::fileState(path)
                       : sim::memoryFile(path) != nullptr ? FileState::present
                                                          : FileState::absent;
   if (sim::state().controls.recordQueries)
@@ -406,7 +422,7 @@ bool renameInMemory(const char* from, const char* to) {
 }  // namespace
 
 bool readWholeFile(const char* path, ReadStorage& into) {
-  if (!sim::memoryFilesOn) return hostfiles::readWholeFile(path, into);
+  if (!sim::inMemory(path)) return hostfiles::readWholeFile(path, into);
   const auto* file = sim::memoryFile(path);
   if (file == nullptr || file->folder) return false;
   char* data = into.resize(file->bytes.size());
@@ -416,14 +432,14 @@ bool readWholeFile(const char* path, ReadStorage& into) {
 
 bool renameNoReplace(const char* from, const char* to) {
   const bool renamed =
-      sim::memoryFilesOn ? renameInMemory(from, to) : hostfiles::renameNoReplace(from, to);
+      sim::inMemory(to) ? renameInMemory(from, to) : hostfiles::renameNoReplace(from, to);
   sim::record(OpKind::renameNoReplace, 0, renamed ? 1 : 0);
   return renamed;
 }
 
 bool writeWholeFile(const char* path, const char* data, std::size_t size) {
   bool written = false;
-  if (!sim::memoryFilesOn) {
+  if (!sim::inMemory(path)) {
     written = hostfiles::writeWholeFile(path, data, size);
   } else if (auto* file = sim::memoryFile(path)) {
     written = !file->folder;
@@ -441,7 +457,7 @@ bool writeWholeFile(const char* path, const char* data, std::size_t size) {
 
 bool openLogForFaults(const char* path) {
   closeLogForFaults();
-  if (sim::memoryFilesOn) {
+  if (sim::inMemory(path)) {
     const auto* file = sim::memoryFile(path);
     if (file == nullptr || file->folder) return false;
     sim::memoryFaultLog.emplace(sim::memoryName(path));
@@ -483,7 +499,7 @@ void closeLogForFaults() noexcept {
 std::optional<FileStamp> fileStamp(const char* path) {
   if (const auto& before = sim::state().controls.beforeFileStamp) before(path);
   std::optional<FileStamp> stamp;
-  if (!sim::memoryFilesOn) {
+  if (!sim::inMemory(path)) {
     stamp = hostfiles::fileStamp(path);
   } else if (const auto* file = sim::memoryFile(path)) {
     stamp = FileStamp{file->bytes.size(), 0};

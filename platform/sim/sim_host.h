@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -116,8 +117,13 @@ struct MemoryFile {
   std::string bytes;
 };
 using MemoryFileTable = std::map<std::string, MemoryFile, std::less<>>;
-// Switches the table on or off, emptying it either way.
+// Switches the table on or off, emptying it either way (and forgetting the names kept in memory).
 void useMemoryFiles(bool on);
+// Serves the file `name` (a path as above) from the table while it is off for every other file:
+// the dry run keeps Corvantide.log there, so the player's log in the folder is never changed.
+void keepInMemory(std::string_view name);
+// The table's file at `path`, or nullptr when it has none.
+const MemoryFile* findMemoryFile(std::string_view path);
 bool usingMemoryFiles();
 MemoryFileTable& memoryFiles();
 

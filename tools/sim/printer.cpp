@@ -1,10 +1,7 @@
 #include "tools/sim/printer.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "config/settings.h"
 #include "exec/prepared.h"
@@ -12,12 +9,12 @@
 #include "findings/words.h"
 #include "host/fixed_natives.h"
 #include "natives/catalogue.h"
+#include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/plugin_state.h"
 #include "runtime/script.h"
-#include "tools/common/paths.h"
 #include "tools/common/quote.h"
 #include "tools/sim/trace_values.h"
 #include "tools/sim/trace_words.h"
@@ -105,32 +102,16 @@ void Printer::finish() {
   printRepeats();
 }
 
-// The log as the last load wrote it, each line escaped ("no log" when there is none).
+// The log as the last load wrote it, each line escaped ("no log" when there is none). The dry run
+// keeps it in memory: the player's Corvantide.log in the folder is never read nor changed.
 void Printer::printLog() {
   if (options_.json) return;
-  std::string text;
-  // Only a regular file is opened: opening a FIFO in the log's place waits for a writer.
-  const auto path = loadLogPath();
-  std::error_code error;
-  const auto type = std::filesystem::status(tools::pathFromUtf8(path), error).type();
-  if (!error && type != std::filesystem::file_type::regular) {
-    out_ << (type == std::filesystem::file_type::not_found
-                 ? "  (no Corvantide.log)\n"
-                 : "  (Corvantide.log is not a file: a folder, FIFO or device of that name)\n");
-    return;
-  }
-  std::FILE* file = tools::openFile(path, "rb");
-  if (file != nullptr) {
-    char chunk[4096];
-    std::size_t got = 0;
-    while (text.size() < 2 * loadLogLimit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-      text.append(chunk, got);
-    std::fclose(file);
-  }
-  if (file == nullptr) {
+  const auto* log = sim::findMemoryFile(loadLogPath());
+  if (log == nullptr || log->folder) {
     out_ << "  (no Corvantide.log)\n";
     return;
   }
+  const std::string_view text = log->bytes;
   std::size_t from = 0;
   while (from < text.size()) {
     auto end = text.find('\n', from);

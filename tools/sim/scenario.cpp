@@ -49,7 +49,7 @@ constexpr CommandSpec commandTable[] = {
      "the player-context answers (default 256 1 512)"},
     {"write-ini", CommandKind::writeIni, "", "changes Corvantide.ini to the lines up to \"end\""},
     {"delete-ini", CommandKind::deleteIni, "", "changes Corvantide.ini: deletes it"},
-    {"print-log", CommandKind::printLog, "", "print Corvantide.log as the last load wrote it"},
+    {"print-log", CommandKind::printLog, "", "print the last load's log (never written to disk)"},
     {"unload", CommandKind::unload, "", "unload the plugin; the script never runs again"},
 };
 

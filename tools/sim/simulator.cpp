@@ -10,6 +10,7 @@
 #include "natives/call_sections.h"
 #include "platform/sim/sim_host.h"
 #include "runtime/buttons.h"
+#include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/script.h"
 #include "tools/sim/printer.h"
@@ -221,6 +222,10 @@ std::optional<std::string> runScenario(const std::vector<Command>& commands, con
                                        std::ostream& out) {
   sim::resetHost();
   sim::controls().recordQueries = true;
+  // A dry run never changes the player's Corvantide.log (after a crash in the game it may be the
+  // only record): the plugin's log and its fault lines stay in memory, where print-log reads them.
+  sim::useMemoryFiles(false);
+  sim::keepInMemory(loadLogPath());
   const OutOfMemoryHandler outOfMemoryHandler;
   std::optional<std::string> error;
   std::string reason;
