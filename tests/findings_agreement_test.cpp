@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
+#include "tests/support/log_items.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/check/checker.h"
 
@@ -29,19 +29,6 @@ constexpr std::string_view catalogue =
     " GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, BOOL ignoreWater, "
     "BOOL p5)=0xC906A7DAB05C8D2B\n"
     " SET_PLAYER_INVINCIBLE(Player player, BOOL toggle)=0x239528EACDC3E7DE\n";
-
-// The log's items: each first line, with its indented detail lines joined after a line end.
-std::vector<std::string> logItems(const std::string& log) {
-  std::vector<std::string> items;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("Corvantide.ini:"))
-      items.push_back(line);
-    else if (line.starts_with("    ") && !items.empty())
-      items.back() += "\n" + line;
-  }
-  return items;
-}
 
 // What only the checker can say, as it sees the whole file's bytes at once: how the file is
 // saved, bytes no text holds.
@@ -98,7 +85,7 @@ TEST(FindingsAgreement, EveryLineFindingOfTheCheckerIsInTheLogWithItsWordsAndCou
     test::writeFile("Corvantide.ini", text);
     loadConfiguration();
     const auto record = loadRecord;
-    const auto items = logItems(test::readFile("Corvantide.log"));
+    const auto items = test::logItemsOf(test::readFile("Corvantide.log"));
     const auto report = check::checkText(text);
     std::size_t lineFindings = 0;
     for (const auto& d : report.diagnostics) {

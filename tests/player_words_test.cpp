@@ -16,6 +16,7 @@
 
 #include "config/default_file.h"
 #include "runtime/loader.h"
+#include "tests/support/log_items.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/check/checker.h"
 
@@ -35,15 +36,7 @@ std::vector<std::string> logItems(const std::string& text) {
   test::startFresh();
   test::writeFile("Corvantide.ini", text);
   loadConfiguration();
-  std::vector<std::string> items;
-  std::istringstream in(test::readFile("Corvantide.log"));
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("Corvantide.ini:"))
-      items.push_back(line);
-    else if (line.starts_with("    ") && !items.empty())
-      items.back() += "\n" + line;
-  }
-  return items;
+  return test::logItemsOf(test::readFile("Corvantide.log"));
 }
 
 std::string firstLine(const std::string& entry) { return entry.substr(0, entry.find('\n')); }
