@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
 #include "runtime/script.h"
+#include "tests/support/log_items.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/check/checker.h"
 
@@ -37,20 +37,6 @@ constexpr std::string_view catalogue =
     "0x6B76DC1F3AE6E6A3\n"
     " GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, BOOL ignore, BOOL "
     "under)=0xC906A7DAB05C8D2B\n";
-
-// The items of the log, as the log writes them (the head lines left out): each its first line
-// and, after a line end, the indented detail lines that follow it.
-std::vector<std::string> itemLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("Corvantide.ini:"))
-      lines.push_back(line);
-    else if (line.starts_with("    ") && !lines.empty())
-      lines.back() += "\n" + line;
-  }
-  return lines;
-}
 
 // One small file per kind of line the log reports.
 struct Fixture {
@@ -89,7 +75,7 @@ TEST(LoadLog, EachKindOfLineSetAsideGivesItsGoldenLogLine) {
     test::writeFile("Corvantide.ini", fileOf(fixture));
     loadConfiguration();
     all += std::string("== ") + fixture.name + "\n";
-    for (const auto& line : itemLines(test::readFile("Corvantide.log"))) all += line + "\n";
+    for (const auto& line : test::logItemsOf(test::readFile("Corvantide.log"))) all += line + "\n";
   }
   const auto path = std::filesystem::path(CORVANTIDE_GOLDEN_DIR) / "load_log_kinds.txt";
   if (std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr) {
@@ -108,7 +94,7 @@ TEST(LoadLog, LinesEqualTheCheckersLinesForTheSameFault) {
     test::startFresh();
     test::writeFile("Corvantide.ini", fileOf(fixture));
     loadConfiguration();
-    const auto logLines = itemLines(test::readFile("Corvantide.log"));
+    const auto logLines = test::logItemsOf(test::readFile("Corvantide.log"));
     const auto text = fileOf(fixture);
     std::vector<std::string> checkerLines;
     for (const auto& d : check::checkText(text).diagnostics) {
@@ -157,7 +143,7 @@ TEST(LoadLog, LetterKeyWithoutAKeyInTheLayoutIsToldInTheLog) {
   test::writeFile("Corvantide.ini", "[Settings]\nmodactivatekey=K\n" + std::string(catalogue));
   loadConfiguration();
   EXPECT_EQ(settings.modActivateKey, 0xFFu);
-  EXPECT_EQ(itemLines(test::readFile("Corvantide.log")),
+  EXPECT_EQ(test::logItemsOf(test::readFile("Corvantide.log")),
             std::vector<std::string>{
                 "Corvantide.ini:2:16: warning: \"K\" has no key in your keyboard layout: the "
                 "plugin can never be switched on; write F1 to F12 or a digit\n    a letter is "
