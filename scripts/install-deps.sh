@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: scripts/install-deps.sh [core|mingw|windows|fuzz|bench|valgrind|wasm]...   (default: core)
+# Usage: scripts/install-deps.sh [core|mingw|windows|fuzz|bench|valgrind|wasm|browser]...   (default: core)
 #   mingw    the MinGW-w64 cross compiler (enough to build Corvantide.asi and its package)
 #   windows  mingw plus Wine, to run the Windows tests, and the locales those tests start Wine in
 #            (Russian, Japanese and English, UTF-8: Wine takes its ANSI code page from the locale)
 #   wasm     clang 14's WebAssembly target: the WASI C library, libc++ for wasm32 and the linker
+#   browser  headless Chromium, its WebDriver and Selenium, to drive the page in a real browser
 set -euo pipefail
 
 want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libfast-float-dev)
@@ -17,6 +18,7 @@ for group in "${@:-core}"; do
     bench) want+=(libbenchmark-dev libinih-dev) ;;
     valgrind) want+=(valgrind) ;;
     wasm) want+=(clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32) ;;
+    browser) want+=(chromium chromium-driver python3-selenium) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
