@@ -10,6 +10,8 @@
 #           (end to end in a Windows process) and the player zip
 #   wasm    the portable plugin built for WebAssembly (clang 14, wasm32-wasi, no exceptions,
 #           warnings as errors): it must keep building where the C++ library is smaller
+#   browser Corvantide.html driven in headless Chromium from file:// (tests/browser): the page
+#           the wasm preset builds, and the ci build's checker for the files the page saves
 #   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
 #   fuzz    a smoke run of every libFuzzer target (scripts/fuzz.sh, about a minute of fuzzing)
 #   bench   the benchmark programs built (optimized, warnings as errors) and run once, briefly:
@@ -36,6 +38,17 @@ stage_wasm() {
   cmake --build --preset wasm
 }
 
+# Debian's python3 on purpose: Selenium comes from the python3-selenium package, which another
+# python3 first on PATH would not see.
+stage_browser() {
+  scripts/install-deps.sh core wasm browser
+  cmake --preset wasm >/dev/null
+  cmake --build --preset wasm --target corvantide_page
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci --target corvantide-check
+  /usr/bin/python3 -m unittest discover -s tests/browser -v
+}
+
 # Valgrind must see no error: the simulator's default scenario in a fresh scratch folder (where
 # it writes and loads the default file), and the tests that run the script on its fiber. The
 # build has a tree of its own, made after valgrind's header is installed.
@@ -56,7 +69,7 @@ stage_valgrind() {
 stage_fuzz() { scripts/fuzz.sh 8; }
 
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows wasm valgrind fuzz bench)
+[ ${#stages[@]} -gt 0 ] || stages=(ci clang asan windows wasm browser valgrind fuzz bench)
 for stage in "${stages[@]}"; do
   echo "=== $stage ==="
   "stage_$stage"

@@ -748,15 +748,14 @@
     } else if (param.kind === 'entity') {
       const own = ['ped', 'player', 'vehicle'];
       const wanted = own.includes(param.type.toLowerCase()) ? param.type.toLowerCase() : 'ped';
-      control = el('select', { id }, ...own.map((w) => el('option', { selected: w === wanted }, w)), el('option', { value: '' }, 'a number…'));
+      const choice = el('select', { id }, ...own.map((w) => el('option', { selected: w === wanted }, w)), el('option', { value: '' }, 'a number…'));
       const number = el('input', { type: 'text', 'aria-label': `${param.name}: a number`, value: '0', hidden: true });
-      control.addEventListener('change', () => {
-        number.hidden = control.value !== '';
+      choice.addEventListener('change', () => {
+        number.hidden = choice.value !== '';
       });
-      number.addEventListener('input', preview);
-      read = () => (control.value === '' ? number.value.trim() : control.value);
+      read = () => (choice.value === '' ? number.value.trim() : choice.value);
       hint = 'your character, your player, your vehicle';
-      control = el('div', { class: 'field-row' }, control, number);
+      control = el('div', { class: 'field-row' }, choice, number);
     } else if (param.kind === 'pointer') {
       const input = el('input', { type: 'text', id, value: '', disabled: param.pointee === 'vector' });
       read = () => '&' + input.value.trim();
@@ -921,13 +920,15 @@
     wire();
     loadDefault();
     offerDraft();
-    // For the browser tests and the curious: the page's own timings, read-only.
+    // For the browser tests and the curious: the page's own counts and timings, and what a
+    // click on a problem does.
     window.CorvantidePage = Object.freeze({
       checks: () => state.checks,
+      upToDate: () => state.checkedText === ui.text.value,
       lastCheckMs: () => state.lastCheckMs,
       longestInputMs: () => state.longestInputMs,
       checkNow,
-      fileBytes: () => fileBytes(ui.text.value),
+      goToLine,
     });
   }
 

@@ -16,6 +16,7 @@
   function defaultFile() {
     let t = '[Settings]\nmodactivatekey=F5\ndefaultenabled=false\n\n[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n\n[HASH_ONCE_B1]\nADVANCE_CLOCK_TIME_TO(12, 0, 0)\n\n';
     for (const id of ids.slice(2)) t += header(id) + '\n\n';
+    t += '[BUILTIN]\n';
     let subject = '';
     for (const [s, n, p, h] of CAT) { if (s !== subject) { t += `[${s}]\n`; subject = s; } t += ` ${n}(${p})=${h}\n`; }
     return t;
