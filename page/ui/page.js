@@ -468,9 +468,21 @@
     state.timer = 0;
     const text = ui.text.value;
     const started = performance.now();
-    const bytes = fileBytes(text);
-    const result = state.core.check(bytes);
+    let result;
+    try {
+      result = state.core.check(fileBytes(text));
+    } catch (e) {
+      result = { error: e && e.message ? e.message : String(e) };
+    }
     const checked = performance.now();
+    clearMessages('check');
+    if (!result || !result.summary) {
+      // The text stays as it is; only the check is missing.
+      const why = result && result.error ? result.error : 'no answer';
+      say('error', `The page could not check this text (${why}). Your text is unchanged and can be saved; corvantide-check.exe checks the saved file.`).dataset.tag = 'check';
+      state.checkedText = text;
+      return;
+    }
     state.result = result;
     state.checkedText = text;
     state.lineStarts = computeLineStarts(text);
@@ -661,7 +673,8 @@
     for (const [button, lists] of byButton) {
       const row = el('div', { class: 'list', 'data-button': button }, el('strong', {}, `Hold ${button}: `));
       for (const list of lists) {
-        const label = `${list.id.slice(1)}: ${list.calls.length}` + (list.setAside ? ` +${list.setAside} set aside` : '');
+        const n = list.calls.length;
+        const label = `${list.id.slice(1)}: ${n} call${n === 1 ? '' : 's'}` + (list.setAside ? `, ${list.setAside} set aside` : '');
         const title = `${list.header}: ` + (list.calls.map((c) => c.name).join(', ') || 'nothing runs');
         const headerLine = [...state.lineInfo.values()].find((i) => i.role === 'header' && i.list === list.id);
         row.append(el('button', {
@@ -720,7 +733,8 @@
     const found = catalogue().filter((n) => (subject === null || n.subject.toUpperCase() === subject) && words.every((w) => n.name.includes(w)));
     ui.searchStatus.textContent = found.length === 0
       ? 'No native matches.'
-      : `${found.length.toLocaleString('en')} natives match` + (found.length > SHOWN_RESULTS ? `; the first ${SHOWN_RESULTS} are shown.` : '.');
+      : (found.length === 1 ? '1 native matches' : `${found.length.toLocaleString('en')} natives match`)
+        + (found.length > SHOWN_RESULTS ? `; the first ${SHOWN_RESULTS} are shown.` : '.');
     ui.results.replaceChildren(...found.slice(0, SHOWN_RESULTS).map((n) => el('li', {},
       el('button', { type: 'button', 'data-native': n.name, onclick: () => pickNative(n) },
         `${n.name}(${n.params.map((p) => p.text).join(', ')})`, el('span', { class: 'subject' }, n.subject ? ` [${n.subject}]` : '')))));

@@ -168,7 +168,7 @@ class PageTest(unittest.TestCase):
         for name in ('INVALIDATE_CINEMATIC_VEHICLE_IDLE_MODE', 'INVALIDATE_IDLE_CAM', 'REMOVE_WEAPON_FROM_PED'):
             self.assertIn(name, loop)
         levels = [b.text for b in self.driver.find_elements(By.CSS_SELECTOR, '#summaryLists [data-button="B"] button')]
-        self.assertEqual(levels, ['1: 1', '2: 2', '3: 1'])
+        self.assertEqual(levels, ['1: 1 call', '2: 2 calls', '3: 1 call'])
         self.assertIn('runs: every frame', self.note_text(6))
         # Saved untouched, the default file is what the plugin writes on Windows: CR LF, no mark.
         saved = self.save_by_download().read_bytes()
@@ -207,7 +207,7 @@ class PageTest(unittest.TestCase):
         row = self.note(line)
         self.assertIn('error', row.get_attribute('class'))
         self.assertIn('SET_PLAYER_INVINCIBLE', row.text)
-        self.assertEqual(self.level_button('Y1').text, '1: 0 +1 set aside')
+        self.assertEqual(self.level_button('Y1').text, '1: 0 calls, 1 set aside')
         fix = row.find_element(By.CSS_SELECTOR, 'button.fix')
         self.assertIn('SET_PLAYER_INVINCIBLE', fix.text)
         before = self.checks()
@@ -215,7 +215,7 @@ class PageTest(unittest.TestCase):
         self.wait_checked(before)
         self.assertEqual(self.text().split('\n')[line - 1], 'SET_PLAYER_INVINCIBLE(player, true)')
         self.assertIn('runs: Y level 1', self.note_text(line))
-        self.assertEqual(self.level_button('Y1').text, '1: 1')
+        self.assertEqual(self.level_button('Y1').text, '1: 1 call')
         self.assertEqual(self.problems(), [])
         # The fix is an edit like any other: undo brings the typed line back.
         self.driver.find_element(By.ID, 'text').send_keys(Keys.CONTROL, 'z')
@@ -328,7 +328,7 @@ class PageTest(unittest.TestCase):
         at = lines.index(line)
         self.assertEqual(lines[at - 2:at], ['[HASH_ONCE_B3]', 'CLEAR_PED_TASKS(ped)'])
         self.assertIn('runs: B level 3', self.note_text(at + 1))
-        self.assertEqual(self.level_button('B3').text, '3: 2')
+        self.assertEqual(self.level_button('B3').text, '3: 2 calls')
         # A pointer parameter gets &, and the core's kinds make every field: floats, & and BOOLs.
         line = self.build('ground z for 3d', 'GET_GROUND_Z_FOR_3D_COORD', ['10.5', '-2', '100', None, 'true'], 'loop')
         self.assertEqual(line, 'GET_GROUND_Z_FOR_3D_COORD(10.5, -2, 100, &, true, false)')
@@ -345,7 +345,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.text().split('\n')[4:9],
                          ['INVALIDATE_IDLE_CAM()', '', '[HASH_ONCE_A10]', line, ''])
         self.assertIn('runs: A level 10', self.note_text(8))
-        self.assertEqual(self.level_button('A10').text, '10: 1')
+        self.assertEqual(self.level_button('A10').text, '10: 1 call')
 
     def test_a_file_larger_than_the_plugin_loads_is_refused_with_a_message(self):
         self.load()
