@@ -32,6 +32,7 @@
   };
 
   const CHECK_PAUSE_MS = 350; // a check starts after this pause in typing
+  const DRAFT_PAUSE_MS = 1000; // and the draft is kept after this one
   const SHOWN_PROBLEMS = 200;
   const SHOWN_RESULTS = 60;
   const DRAFT_KEY = 'corvantide.draft';
@@ -54,8 +55,10 @@
     lineInfo: new Map(),
     lineStarts: [0],
     timer: 0,
+    draftTimer: 0,
     checks: 0,
     lastCheckMs: 0,
+    lastShownMs: 0,
     longestInputMs: 0,
     catalogue: null,
     catalogueOf: null,
@@ -461,6 +464,8 @@
   function scheduleCheck() {
     clearTimeout(state.timer);
     state.timer = setTimeout(checkNow, CHECK_PAUSE_MS);
+    clearTimeout(state.draftTimer);
+    state.draftTimer = setTimeout(keepDraft, DRAFT_PAUSE_MS);
   }
 
   function checkNow() {
@@ -493,11 +498,10 @@
     renderRows();
     showLineDetails();
     setDirty(text !== state.savedText);
-    keepDraft();
     state.checks++;
     state.lastCheckMs = checked - started;
-    const shown = performance.now() - started;
-    ui.checkStatus.textContent = `Checked ${lineCount().toLocaleString('en')} lines in ${Math.round(state.lastCheckMs)} ms (shown in ${Math.round(shown)} ms).`;
+    state.lastShownMs = performance.now() - started;
+    ui.checkStatus.textContent = `Checked ${lineCount().toLocaleString('en')} lines in ${Math.round(state.lastCheckMs)} ms (shown in ${Math.round(state.lastShownMs)} ms).`;
     ui.checkStatus.dataset.checks = String(state.checks);
   }
 
@@ -940,6 +944,7 @@
       checks: () => state.checks,
       upToDate: () => state.checkedText === ui.text.value,
       lastCheckMs: () => state.lastCheckMs,
+      lastShownMs: () => state.lastShownMs,
       longestInputMs: () => state.longestInputMs,
       checkNow,
       goToLine,

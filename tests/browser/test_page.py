@@ -76,11 +76,11 @@ class PageTest(unittest.TestCase):
     # ---- helpers ----------------------------------------------------------------------------
     def load(self):
         """A fresh page: no draft kept from an earlier test, the default file in the editor."""
+        self.driver.get('about:blank')  # leaving the last test's page may keep its draft
+        self.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {'origin': 'file://', 'storageTypes': 'local_storage'})
         self.driver.get(PAGE.as_uri())
         self.wait_ready()
-        self.driver.execute_script('localStorage.clear()')
-        self.driver.get(PAGE.as_uri())
-        self.wait_ready()
+        self.assertEqual(self.driver.find_elements(By.ID, 'restoreDraft'), [])
 
     def wait_ready(self):
         WebDriverWait(self.driver, 20).until(
@@ -294,15 +294,16 @@ class PageTest(unittest.TestCase):
         search.send_keys('no such native at all')
         WebDriverWait(self.driver, 5).until(lambda d: d.find_element(By.ID, 'searchStatus').text == 'No native matches.')
 
-    def result_names(self):
-        WebDriverWait(self.driver, 5).until(lambda d: d.find_elements(By.CSS_SELECTOR, '#results button'))
-        return self.js('return [...document.querySelectorAll("#results button")].map((b) => b.dataset.native)')
+    def result_names(self, wanted=None):
+        names = 'return [...document.querySelectorAll("#results button")].map((b) => b.dataset.native)'
+        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script(names) and (wanted is None or wanted in d.execute_script(names)))
+        return self.js(names)
 
     def build(self, query, name, values, list_id):
         search = self.driver.find_element(By.ID, 'search')
         search.clear()
         search.send_keys(query)
-        self.assertIn(name, self.result_names())
+        self.result_names(name)
         self.driver.find_element(By.CSS_SELECTOR, f'#results button[data-native="{name}"]').click()
         fields = self.driver.find_elements(By.CSS_SELECTOR, '#builderFields input:not([hidden]), #builderFields select')
         for field, value in zip(fields, values):
@@ -396,14 +397,17 @@ class PageTest(unittest.TestCase):
         core = sorted(runs['times'])
         # The page's whole check: the bytes made, checked, the findings shown.
         self.driver.execute_script('document.getElementById("text").value = arguments[0]; CorvantidePage.checkNow()', text)
-        page = []
+        page, shown = [], []
         for _ in range(15):
             self.js('CorvantidePage.checkNow()')
             page.append(self.js('return CorvantidePage.lastCheckMs()'))
-        page.sort()
-        print(f'\n  check of the default file + 200 lines ({text.count(chr(10)) + 1} lines), 15 runs, ms: '
-              f'core median {statistics.median(core):.1f} (min {core[0]:.1f}, max {core[-1]:.1f}); '
-              f'page median {statistics.median(page):.1f} (min {page[0]:.1f}, max {page[-1]:.1f})')
+            shown.append(self.js('return CorvantidePage.lastShownMs()'))
+        def spread(times):
+            times = sorted(times)
+            return f'median {statistics.median(times):.1f} (min {times[0]:.1f}, max {times[-1]:.1f})'
+        print(f'\n  default file + 200 lines ({text.count(chr(10)) + 1} lines), 15 runs each, ms: the check alone '
+              f'{spread(core)}; the page making the bytes and checking them {spread(page)}; '
+              f'and showing the findings {spread(shown)}')
         self.assertLessEqual(statistics.median(core), 100)
         self.assertLessEqual(statistics.median(page), 100)
 
