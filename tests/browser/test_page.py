@@ -109,6 +109,7 @@ class PageTest(unittest.TestCase):
         field = self.driver.find_element(By.ID, 'fileInput')
         self.js('arguments[0].hidden = false', field)
         field.send_keys(str(path))
+        self.js('arguments[0].hidden = true', field)
         self.wait_checked(before)
 
     def text(self):
@@ -196,7 +197,9 @@ class PageTest(unittest.TestCase):
         self.assertIn('runs: every frame', self.note_text(6))
         self.assertIn('runs: B level 2', self.note_text(16))
         SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
-        self.js('CorvantidePage.goToLine(1)')
+        # The picture for the README: the line with the misspelled name under the cursor.
+        self.js('CorvantidePage.goToLine(20)')
+        self.js('document.getElementById("text").scrollTop = 0; document.getElementById("text").dispatchEvent(new Event("scroll"))')
         self.driver.save_screenshot(str(SCREENSHOT))
 
     def test_typed_misspelling_gets_the_suggestion_and_its_fix_applies(self):
