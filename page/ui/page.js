@@ -320,12 +320,12 @@
     }
   }
 
-  // Refuses a file larger than the plugin loads before reading it, so a huge file never hangs the tab.
+  // Refuses a file over the page's limit before reading it, so a huge file never hangs the tab.
   async function openFile(file, handle) {
     const limit = state.core.limits.fileBytes;
     if (file.size > limit) {
       clearMessages('file');
-      say('error', `${file.name} is ${megabytes(file.size)}: the plugin loads files of at most ${megabytes(limit)} (${limit.toLocaleString('en')} bytes), so the page does not open it. The editor keeps what it had.`).dataset.tag = 'file';
+      say('error', `${file.name} is ${megabytes(file.size)}: the page opens files of up to ${megabytes(limit)} (a Corvantide.ini is about half a megabyte), so it does not open this one. The editor keeps what it had.`).dataset.tag = 'file';
       return;
     }
     if (state.dirty && !window.confirm('Your changes to ' + state.fileName + ' are not saved. Open ' + file.name + ' anyway?')) return;
@@ -577,7 +577,8 @@
       if (!note) continue;
       numberRow.classList.add('marked');
       const row = el('div', { class: 'row ' + note.cls, style: `top:${y}px`, title: note.finding && note.finding.detail ? note.text + '\n' + note.finding.detail : note.text, 'data-line': n });
-      if (note.finding && note.finding.fix) row.append(fixButton(note.finding));
+      // The notes are for the eye and the mouse; the keyboard reaches the same fix under the text.
+      if (note.finding && note.finding.fix) row.append(fixButton(note.finding, -1));
       row.append(note.text);
       row.addEventListener('click', (event) => {
         if (event.target.tagName !== 'BUTTON') goToLine(n);
@@ -588,8 +589,8 @@
     ui.noteRows.replaceChildren(...notes);
   }
 
-  function fixButton(finding) {
-    return el('button', { type: 'button', class: 'fix', title: 'Apply: ' + finding.fix.label, onclick: () => applyFix(finding) }, finding.fix.label);
+  function fixButton(finding, tabIndex) {
+    return el('button', { type: 'button', class: 'fix', tabindex: tabIndex, title: 'Apply: ' + finding.fix.label, onclick: () => applyFix(finding) }, finding.fix.label);
   }
 
   function showLineDetails() {
