@@ -362,7 +362,7 @@ class PageTest(unittest.TestCase):
         field.send_keys(str(path))
         WebDriverWait(self.driver, 10).until(lambda d: 'huge.ini is 20.0 MB' in d.find_element(By.ID, 'messages').text)
         self.assertLess(time.monotonic() - started, 5)
-        self.assertIn('does not open it', self.driver.find_element(By.ID, 'messages').text)
+        self.assertIn('does not open this one', self.driver.find_element(By.ID, 'messages').text)
         self.assertEqual(self.text(), self.default_text)
 
     def test_markup_in_the_file_is_shown_as_text_and_never_run(self):
