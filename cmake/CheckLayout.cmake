@@ -3,8 +3,8 @@
 #
 # From the bottom: the host seam; the file's text rules, path, settings and default file; the
 # catalogue and call lists; argument conversion, preparation and the executor; what the plugin
-# finds about the lines of a file, and its words; the frame loop and the load; the platform bindings; the tools, tests, benchmarks and fuzzers.
-set(floors host config natives exec findings runtime platform "tools|tests|bench|fuzz")
+# finds about the lines of a file, and its words; the frame loop and the load; the platform bindings; the tools, tests, benchmarks, fuzzers and the page.
+set(floors host config natives exec findings runtime platform "tools|tests|bench|fuzz|page")
 
 function(floor_of folder out)
   set(level 0)
@@ -23,7 +23,7 @@ endfunction()
 cmake_policy(SET CMP0009 NEW)
 set(climbs "")
 set(sources "")
-foreach(folder host config natives exec findings runtime platform tools tests bench fuzz)
+foreach(folder host config natives exec findings runtime platform tools tests bench fuzz page)
   file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
        ${SOURCE_DIR}/${folder}/*.cpp)
   list(APPEND sources ${found})

@@ -75,6 +75,18 @@ void releasePreparedLists() noexcept;
 bool pushesNumberForPointer(const ParamList& params, const PreparedArgument& argument,
                             std::size_t index);
 
+// Calls f(index, made) for each call of `list` in order: `made` says whether the call is made each
+// time the list runs (neither skipped, nor the call whose argument stops the list, nor after it).
+template <class F>
+void forEachCallFate(const PreparedList& list, F&& f) {
+  bool stopped = false;
+  for (std::size_t index = 0; index < list.calls.size(); ++index) {
+    const auto& call = list.calls[index];
+    f(index, !stopped && !call.skipped && !call.stops);
+    stopped = stopped || call.stops;
+  }
+}
+
 // Gives every prepared call the number of its line in `fileText`, the text the call lists were
 // read from (their lineStart offsets). One pass over the text up to the last call's line, the
 // lists walked side by side (each is in file order); allocates nothing.

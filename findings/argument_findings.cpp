@@ -158,13 +158,15 @@ Wording argumentFindingWords(ArgumentFinding finding, const PushedArgument& argu
                      " is empty: the plugin passes the hash 0; write a name or 0x and digits");
     case ArgumentFinding::numberAsHashName: {
       const auto number = readUnsignedDecimal(text);
-      return warning(
+      const bool readable = number.status == ReadStatus::ok;
+      auto words = warning(
           what + " is hashed as a name, to " + hexText(slot) +
-              (number.status == ReadStatus::ok
-                   ? "; write " + hexText(number.value) + " for the number " + escaped(text)
-                   : std::string("; write 0x and hexadecimal digits for a number")),
+              (readable ? "; write " + hexText(number.value) + " for the number " + escaped(text)
+                        : std::string("; write 0x and hexadecimal digits for a number")),
           "hash arguments take a name such as GADGET_PARACHUTE, which the plugin "
           "hashes, or 0x and hexadecimal digits");
+      if (readable) words.fix = Fix{text, hexText(number.value), "write " + hexText(number.value)};
+      return words;
     }
     case ArgumentFinding::quotedHash:
       return warning(what + " keeps its quote marks: the plugin hashes them too; write " +

@@ -143,14 +143,18 @@ std::optional<Wording> unknownSettingMessage(std::string_view line, std::string_
         static_cast<int>(SettingsLineKind::defaultEnabled) + static_cast<int>(i)));
   std::string fix;
   std::string list;
+  std::optional<Fix> sure;
   for (std::size_t i = 0; i < known.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == known.size() ? " and " : ", ") + std::string(known[i]);
-    if (squeezed == known[i] || editDistanceWithin(squeezed, known[i], 3) <= 3)
+    if (squeezed == known[i] || editDistanceWithin(squeezed, known[i], 3) <= 3) {
       fix = "; write " + std::string(known[i]);
+      sure = Fix{key, std::string(known[i]), "write " + std::string(known[i])};
+    }
   }
   return Wording{Level::warning, key,
                  "unknown setting " + inQuotes(key) + ": the plugin skips this line" + fix,
-                 "the plugin knows only " + list + ", each in lower case and one word"};
+                 "the plugin knows only " + list + ", each in lower case and one word",
+                 std::move(sure)};
 }
 
 std::optional<Wording> settingWithoutEqualsMessage(std::string_view trimmedLine) {

@@ -32,13 +32,23 @@ namespace corvantide {
 enum class Level : std::uint8_t { note, warning, error };
 const char* levelName(Level level);
 
+// The one sure replacement a message knows for a piece of its line: `at` (a view into the line)
+// replaced by `text` makes the line what the message says to write. `label` says it in the
+// message's words ("write SET_PLAYER_INVINCIBLE"). Only where there is exactly one such text.
+struct Fix {
+  std::string_view at;
+  std::string text;
+  std::string label;
+};
+
 // One message about one line: its level, the text it points at (a view into the line; its
-// start gives the column), the first line and the detail (may be empty).
+// start gives the column), the first line and the detail (may be empty), and its fix, if any.
 struct Wording {
   Level level = Level::error;
   std::string_view at;
   std::string text;
   std::string detail;
+  std::optional<Fix> fix = std::nullopt;
 };
 
 // A user's text in double quotes (in single quotes when it holds double quotes and no single
@@ -164,6 +174,7 @@ Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
 struct OutFormWords {
   std::string fix;
   std::string gives;
+  std::string replacement;  // the "&" form itself, as the fix writes it
 };
 OutFormWords outFormWords(std::string_view arg, Pointee pointee);
 

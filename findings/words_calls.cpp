@@ -6,6 +6,7 @@
 #include "config/text.h"
 #include "exec/out_arguments.h"
 #include "findings/quote.h"
+#include "findings/suggestions.h"
 #include "findings/words.h"
 #include "host/fixed_natives.h"
 #include "natives/catalogue.h"
@@ -191,15 +192,22 @@ Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
             "before \"(\"",
             {}};
   const auto skips = "unknown native " + inQuotes(name) + ": the plugin skips this line";
+  // Writes `known` in place of the name.
+  const auto naming = [&](std::string_view known) {
+    return Fix{name, std::string(known), "write " + escaped(known)};
+  };
   if (name.starts_with("0x") || name.starts_with("0X")) {
     std::string fix = "write the native's name";
+    std::optional<Fix> sure;
     if (const auto literal = readHashText(name); literal.status == HashTextStatus::ok)
       for (const auto& [known, hash] : names)
         if (hash == literal.value) {
           fix = "write " + escaped(known);
+          sure = naming(known);
           break;
         }
-    return {Level::error, name, skips + "; " + fix, "call lines name natives by name, not by hash"};
+    return {Level::error, name, skips + "; " + fix, "call lines name natives by name, not by hash",
+            std::move(sure)};
   }
   if (names.empty())
     return {Level::error, name, skips,
@@ -208,11 +216,22 @@ Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
   if (const auto prefix = knownAfterNamespace(name); !prefix.empty())
     return {Level::error, name, skips + "; drop " + escaped(prefix),
             "native names are written without the namespace other tools put before them" +
-                forumFixTail(trimmedLine)};
+                forumFixTail(trimmedLine),
+            Fix{prefix, {}, "drop " + escaped(prefix)}};
   if (const auto known = otherLetterCase(name))
     return {Level::error, name, skips + "; write " + escaped(*known),
-            "native names are case-sensitive"};
-  return {Level::error, name, skips + (nearest ? didYouMean(nearest()) : std::string()), {}};
+            "native names are case-sensitive", naming(*known)};
+  auto options = nearest ? nearest() : std::vector<std::string>{};
+  // The nearest name is the one sure fix when it is nearer than every other offered (compared
+  // without letter case, as the names are searched); among equals the player chooses.
+  const auto distance = [&](std::string_view option) {
+    return editDistanceWithin(lowerCased(name), lowerCased(option), name.size() + option.size());
+  };
+  auto sure =
+      !options.empty() && (options.size() == 1 || distance(options[0]) < distance(options[1]))
+          ? std::optional<Fix>(naming(options.front()))
+          : std::nullopt;
+  return {Level::error, name, skips + didYouMean(options), {}, std::move(sure)};
 }
 
 Wording missingParenthesesMessage(std::string_view trimmedLine,
@@ -394,10 +413,15 @@ Wording conversionMessage(std::string_view trimmedLine, const CallLine& line,
     if (isOutArgumentText(arg) && pointee == Pointee::none)
       detail += "; & forms are only for pointer parameters";
   }
+  // A pointer given no "&" form: the form the words name is the one sure fix.
+  std::optional<Fix> sure;
+  if (pointee != Pointee::none)
+    if (auto form = outFormWords(arg, pointee); form.fix == words.fix)
+      sure = Fix{arg, std::move(form.replacement), std::move(form.fix)};
   return {Level::error, arg,
           "argument " + std::to_string(index + 1) + " " + inQuotes(arg) + " of " +
               escaped(line.name) + " " + words.problem + ": " + stops + "; " + words.fix,
-          detail + "; " + stopContext(target)};
+          detail + "; " + stopContext(target), std::move(sure)};
 }
 
 OutFormWords outFormWords(std::string_view arg, Pointee pointee) {
@@ -413,10 +437,11 @@ OutFormWords outFormWords(std::string_view arg, Pointee pointee) {
                                ? std::string("your character's vehicle")
                                : std::to_string(cellValue(converted.fill, PlayerContext{}));
       return {"write " + escaped(withValue),
-              escaped(withValue) + " gives the native the address of a place holding " + holding};
+              escaped(withValue) + " gives the native the address of a place holding " + holding,
+              withValue};
     }
   }
-  return {"write &", "& gives the native the address of an empty place (all zeros)"};
+  return {"write &", "& gives the native the address of an empty place (all zeros)", "&"};
 }
 
 namespace {
@@ -426,7 +451,7 @@ constexpr std::string_view noAddress = " is no address";
 
 Wording noAddressMessage(std::string_view what, std::string_view param, std::string_view arg,
                          std::uint64_t slot, Pointee pointee) {
-  const auto form = outFormWords(arg, pointee);
+  auto form = outFormWords(arg, pointee);
   return {Level::warning, arg,
           std::string(what) + std::string(noAddress) + ": the native faults on " +
               std::to_string(slot) + ", and the plugin stops the fault and sets the line aside; " +
@@ -434,7 +459,8 @@ Wording noAddressMessage(std::string_view what, std::string_view param, std::str
           std::string(param) +
               " is a pointer: the native reads or writes memory at the number it gets; the line "
               "stays set aside until the file is loaded again; " +
-              form.gives};
+              form.gives,
+          Fix{arg, std::move(form.replacement), form.fix}};
 }
 
 std::string noAddressCause(std::size_t index, std::string_view arg, Pointee pointee) {

@@ -15,6 +15,7 @@
 #include "natives/catalogue.h"
 #include "platform/sim/fiber.h"
 #include "platform/sim/host_files.h"
+#include "platform/sim/us_layout.h"
 #include "runtime/messages.h"
 
 namespace corvantide::sim {
@@ -360,12 +361,7 @@ std::int16_t asyncKeyState(std::uint32_t virtualKey) {
 }
 
 std::int16_t keyScan(char c) {
-  std::int16_t result = -1;
-  if (sim::state().controls.usLayout) {
-    if (c >= 'a' && c <= 'z') result = static_cast<std::int16_t>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z') result = static_cast<std::int16_t>(0x100 | c);  // with shift
-    if (c >= '0' && c <= '9') result = static_cast<std::int16_t>(c);
-  }
+  const std::int16_t result = sim::state().controls.usLayout ? sim::usLayoutKeyScan(c) : -1;
   sim::record(OpKind::keyScan, static_cast<unsigned char>(c), static_cast<std::uint16_t>(result));
   return result;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,24 @@ namespace corvantide::check {
 enum class Severity : std::uint8_t { note, warning, error };
 const char* severityName(Severity severity);
 
+// The one sure replacement for what a diagnostic finds: `length` bytes of line `line` from byte
+// column `column` replaced by `text` make the line what the message says to write.
+struct FixEdit {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::size_t length = 0;
+  std::string text;
+  std::string label;  // in the message's words: "write SET_PLAYER_INVINCIBLE"
+  bool operator==(const FixEdit&) const = default;
+};
+
 struct Diagnostic {
   Severity severity = Severity::error;
   std::size_t line = 0;    // 1-based; 0 for the file as a whole
   std::size_t column = 0;  // 1-based byte column; 0 with line 0
   std::string message;     // one line: what is wrong, what the plugin does, what to write
   std::string detail;      // what explains more, on a line of its own; may be empty
+  std::optional<FixEdit> fix = std::nullopt;  // only where the finding knows the one sure text
 };
 
 struct Summary {
@@ -95,14 +108,18 @@ inline int exitStatus(const Report& report) { return exitStatus(report.summary);
 // One entry of the report, with its line end. Text: compiler-style lines
 // ("FILE:LINE:COLUMN: error: ...", with a diagnostic's detail on an indented line after it;
 // "...: note: and 1,234 more lines like this") and a summary line. JSON: one object per
-// diagnostic (its detail a field of its own), per repeats and for the summary. Every piece of user
-// text, the file name included, is escaped (tools/common/quote.h).
+// diagnostic (its detail a field of its own, and its fix, when it has one, an object of line,
+// column, length, text and label), per repeats and for the summary. Every piece of user text, the
+// file name included, is escaped (tools/common/quote.h).
 std::string textLine(std::string_view fileName, const Diagnostic& diagnostic);
 std::string textLine(std::string_view fileName, const Repeats& repeats);
 std::string textLine(std::string_view fileName, const Summary& summary);
 std::string jsonLine(std::string_view fileName, const Diagnostic& diagnostic);
 std::string jsonLine(std::string_view fileName, const Repeats& repeats);
 std::string jsonLine(std::string_view fileName, const Summary& summary);
+
+// A fix as a JSON object: {"line":..,"column":..,"length":..,"text":"..","label":".."}.
+std::string fixJson(const FixEdit& fix);
 
 // A whole collected report in either form.
 std::string formatText(std::string_view fileName, const Report& report);

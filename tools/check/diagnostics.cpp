@@ -6,6 +6,13 @@
 
 namespace corvantide::check {
 
+bool isWithin(std::string_view line, std::string_view at) {
+  const auto lineStart = reinterpret_cast<std::uintptr_t>(line.data());
+  const auto position = reinterpret_cast<std::uintptr_t>(at.data());
+  return at.data() != nullptr && position >= lineStart &&
+         position + at.size() <= lineStart + line.size();
+}
+
 std::size_t columnOf(std::string_view line, std::string_view at) {
   const auto lineStart = reinterpret_cast<std::uintptr_t>(line.data());
   const auto position = reinterpret_cast<std::uintptr_t>(at.data());
@@ -41,7 +48,8 @@ void Diagnostics::add(Severity severity, std::size_t line, std::size_t column, M
   kind.column = column;
   hiddenAnchor_.reset();
   auto& into = inCataloguePass_ ? catalogue_ : pending_;
-  into.push_back({{severity, line, column, std::move(message.text), std::move(message.detail)},
+  into.push_back({{severity, line, column, std::move(message.text), std::move(message.detail),
+                   std::move(message.fix)},
                   anchor,
                   order_++});
   if (!inCataloguePass_) pendingLowest_ = std::min(pendingLowest_, anchor);

@@ -31,12 +31,15 @@ struct Site {
 // The 1-based column of `at` in `line` (a view into it, its end included), or 1 for a view
 // elsewhere.
 std::size_t columnOf(std::string_view line, std::string_view at);
+// Whether `at` is a view into `line` (its end included).
+bool isWithin(std::string_view line, std::string_view at);
 
 // A diagnostic's words: its first line and its detail (may be empty). A plain text is a first
 // line alone.
 struct Message {
   std::string text;
   std::string detail;
+  std::optional<FixEdit> fix = std::nullopt;
   Message(std::string first, std::string more = {})  // NOLINT: a text is a message
       : text(std::move(first)), detail(std::move(more)) {}
   Message(const char* first) : text(first) {}  // NOLINT

@@ -56,12 +56,27 @@ std::string textLine(std::string_view fileName, const Summary& s) {
   return out + "\n";
 }
 
+std::string fixJson(const FixEdit& fix) {
+  return "{\"line\":" + std::to_string(fix.line) + ",\"column\":" + std::to_string(fix.column) +
+         ",\"length\":" + std::to_string(fix.length) + ",\"text\":" + tools::jsonQuoted(fix.text) +
+         ",\"label\":" + tools::jsonQuoted(fix.label) + "}";
+}
+
+namespace {
+
+// A diagnostic's fix as a field of its JSON object, or nothing when it has none.
+std::string fixField(const std::optional<FixEdit>& fix) {
+  return fix ? ",\"fix\":" + fixJson(*fix) : std::string();
+}
+
+}  // namespace
+
 std::string jsonLine(std::string_view fileName, const Diagnostic& d) {
   return "{\"kind\":\"diagnostic\",\"file\":" + tools::jsonQuoted(fileName) +
          ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
          ",\"severity\":\"" + severityName(d.severity) +
          "\",\"message\":" + tools::jsonQuoted(d.message) +
-         ",\"detail\":" + tools::jsonQuoted(d.detail) + "}\n";
+         ",\"detail\":" + tools::jsonQuoted(d.detail) + fixField(d.fix) + "}\n";
 }
 
 std::string jsonLine(std::string_view fileName, const Repeats& r) {

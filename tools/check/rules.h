@@ -88,10 +88,15 @@ inline Severity severityOf(Level level) {
 }
 // Adds a message in the plugin's own words about line `number`; its kind is the place of the
 // call, as for every other diagnostic.
+// Its fix, when it has one, is an edit of that line.
 inline void addWording(Check& check, std::size_t number, std::string_view line, Wording wording,
                        Site site = Site::here()) {
-  check.diagnostics.add(severityOf(wording.level), number, line, wording.at,
-                        {std::move(wording.text), std::move(wording.detail)}, site);
+  Message message(std::move(wording.text), std::move(wording.detail));
+  if (auto& fix = wording.fix; fix && isWithin(line, fix->at))
+    message.fix = FixEdit{number, columnOf(line, fix->at), fix->at.size(), std::move(fix->text),
+                          std::move(fix->label)};
+  check.diagnostics.add(severityOf(wording.level), number, line, wording.at, std::move(message),
+                        site);
 }
 
 // --- The file as a whole (file_rules.cpp) ---
