@@ -473,6 +473,7 @@
     state.timer = 0;
     const text = ui.text.value;
     const started = performance.now();
+    const view = { top: ui.text.scrollTop, height: ui.text.clientHeight };
     let result;
     try {
       result = state.core.check(fileBytes(text));
@@ -495,7 +496,7 @@
     renderSummary(result.summary);
     renderProblems(result);
     ui.notes.classList.remove('stale');
-    renderRows();
+    renderRows(view);
     showLineDetails();
     setDirty(text !== state.savedText);
     state.checks++;
@@ -562,10 +563,13 @@
     padTop = parseFloat(style.paddingTop) || 0;
   }
 
-  function renderRows() {
-    const top = ui.text.scrollTop;
+  // `view` is the textarea's scroll position and height when the caller read them before
+  // changing the page (read after a change, they cost a layout of the whole text).
+  function renderRows(view) {
+    const top = view ? view.top : ui.text.scrollTop;
+    const height = view ? view.height : ui.text.clientHeight;
     const first = Math.max(1, Math.floor((top - padTop) / rowHeight) + 1);
-    const last = Math.min(lineCount(), first + Math.ceil(ui.text.clientHeight / rowHeight) + 1);
+    const last = Math.min(lineCount(), first + Math.ceil(height / rowHeight) + 1);
     const current = lineOfOffset(ui.text.selectionStart);
     const numbers = [];
     const notes = [];
@@ -863,7 +867,7 @@
 
   function wire() {
     ui.text.addEventListener('input', onInput);
-    ui.text.addEventListener('scroll', renderRows, { passive: true });
+    ui.text.addEventListener('scroll', () => renderRows(), { passive: true });
     const caretMoved = () => {
       renderRows();
       if (state.checkedText === ui.text.value) showLineDetails();
