@@ -502,7 +502,8 @@
     state.checks++;
     state.lastCheckMs = checked - started;
     state.lastShownMs = performance.now() - started;
-    ui.checkStatus.textContent = `Checked ${lineCount().toLocaleString('en')} lines in ${Math.round(state.lastCheckMs)} ms (shown in ${Math.round(state.lastShownMs)} ms).`;
+    ui.checkStatus.textContent = `Checked ${lineCount().toLocaleString('en')} lines.`;
+    ui.checkStatus.title = `checked in ${Math.round(state.lastCheckMs)} ms, shown in ${Math.round(state.lastShownMs)} ms`;
     ui.checkStatus.dataset.checks = String(state.checks);
   }
 
