@@ -6,6 +6,7 @@ CORVANTIDE_CHECK the native checker the saved files are given to (default
 build/ci/tools/corvantide-check), CORVANTIDE_SCREENSHOT where the broken file's picture goes.
 """
 
+import base64
 import json
 import os
 import statistics
@@ -364,6 +365,30 @@ class PageTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 5)
         self.assertIn('does not open this one', self.driver.find_element(By.ID, 'messages').text)
         self.assertEqual(self.text(), self.default_text)
+
+    def drop(self, name, data):
+        """Drops a file with these bytes onto the page, as a player drags one from a folder."""
+        before = self.checks()
+        self.js('''
+            const data = new DataTransfer();
+            const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));
+            data.items.add(new File([bytes], arguments[0]));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));''',
+                name, base64.b64encode(data).decode())
+        return before
+
+    def test_a_dropped_file_is_opened_and_mixed_line_ends_are_said(self):
+        self.load()
+        sections = b'[Settings]\r\nmodactivatekey=F5\r\n\r\n[HASH_LOOP]\nINVALIDATE_IDLE_CAM()\r\n\r\n'
+        original = sections + self.catalogue.replace(b'\n', b'\r\n')
+        before = self.drop('dropped.ini', original)
+        self.wait_checked(before)
+        self.assertIn('dropped.ini', self.driver.find_element(By.ID, 'fileStatus').text)
+        self.assertEqual(self.text(), original.decode().replace('\r\n', '\n'))
+        self.assertIn('ends ', self.driver.find_element(By.ID, 'messages').text)
+        self.assertIn('and 1 with LF', self.driver.find_element(By.ID, 'messages').text)
+        # Saved with the line end most of its lines have, as the message says.
+        self.assertEqual(self.save_by_download().read_bytes(), original.replace(b'[HASH_LOOP]\n', b'[HASH_LOOP]\r\n'))
 
     def test_markup_in_the_file_is_shown_as_text_and_never_run(self):
         self.load()
