@@ -56,6 +56,7 @@
     lineStarts: [0],
     timer: 0,
     draftTimer: 0,
+    draftOnOffer: false,
     checks: 0,
     lastCheckMs: 0,
     lastShownMs: 0,
@@ -356,7 +357,7 @@
     state.fromDefault = false;
     setDirty(ui.text.value !== text);
     showFileStatus();
-    clearDraft();
+    if (!state.draftOnOffer) clearDraft();
     clearMessages('save');
     say('note', how).dataset.tag = 'save';
   }
@@ -418,7 +419,8 @@
 
   // ---- the draft: nothing typed is lost on a reload or a closed tab ------------------------------
   function keepDraft() {
-    if (!state.dirty) return;
+    // An older draft still on offer is never overwritten: the player has not chosen yet.
+    if (!state.dirty || state.draftOnOffer) return;
     try {
       localStorage.setItem(DRAFT_KEY, JSON.stringify({
         text: ui.text.value, name: state.fileName, lineEnd: state.lineEnd, bom: state.bom, time: Date.now(),
@@ -445,17 +447,21 @@
       draft = null;
     }
     if (!draft || typeof draft.text !== 'string') return;
+    state.draftOnOffer = true;
     const lines = computeLineStarts(draft.text).length;
     const when = new Date(draft.time).toLocaleString();
     const box = say('warning', `An unsaved edit of ${draft.name} (${lines.toLocaleString('en')} lines, from ${when}) is kept in this browser.`,
       el('button', { type: 'button', id: 'restoreDraft', onclick: () => {
         box.remove();
+        state.draftOnOffer = false;
         loadText(draft.text, { name: draft.name, lineEnd: draft.lineEnd === '\n' ? '\n' : CR_LF, bom: !!draft.bom, savedText: null });
         setDirty(true);
       } }, 'Restore it'),
       el('button', { type: 'button', id: 'discardDraft', onclick: () => {
         box.remove();
+        state.draftOnOffer = false;
         clearDraft();
+        keepDraft();
       } }, 'Discard it'));
     box.dataset.tag = 'draft';
   }

@@ -486,6 +486,11 @@ class PageTest(unittest.TestCase):
         self.driver.refresh()
         self.wait_ready()
         self.assertEqual(self.text(), self.default_text)
+        # Typing before choosing keeps the draft on offer: it is not overwritten by the new text.
+        self.type_at_end_of(2, [Keys.ENTER, '; typed before choosing'])
+        time.sleep(1.5)
+        self.driver.refresh()
+        self.wait_ready()
         before = self.checks()
         self.driver.find_element(By.ID, 'restoreDraft').click()
         self.wait_checked(before)
