@@ -706,7 +706,6 @@
 
   function renderProblems(result) {
     const items = [];
-    const wholeFile = [];
     let count = 0;
     for (const f of result.findings) {
       count++;
@@ -717,7 +716,6 @@
           el('span', { class: 'severity ' + f.severity }, `${where}: ${f.severity}`)), ' ', f.message);
       if (f.fix) item.append(' ', fixButton(f));
       items.push(item);
-      if (!f.line) wholeFile.push(f);
     }
     ui.problems.replaceChildren(...items);
     const repeats = (result.repeats || []).reduce((sum, r) => sum + r.count, 0);
@@ -746,7 +744,14 @@
     const subjectMatch = query.match(/\[([^\]]*)\]/);
     const subject = subjectMatch ? subjectMatch[1].trim().toUpperCase() : null;
     const words = query.replace(/\[[^\]]*\]/, ' ').toUpperCase().split(/[\s_]+/).filter(Boolean);
-    const found = catalogue().filter((n) => (subject === null || n.subject.toUpperCase() === subject) && words.every((w) => n.name.includes(w)));
+    let natives;
+    try {
+      natives = catalogue();
+    } catch (e) {
+      ui.searchStatus.textContent = 'The page could not read the catalogue of this text (' + (e && e.message ? e.message : e) + ').';
+      return;
+    }
+    const found = natives.filter((n) => (subject === null || n.subject.toUpperCase() === subject) && words.every((w) => n.name.includes(w)));
     ui.searchStatus.textContent = found.length === 0
       ? 'No native matches.'
       : (found.length === 1 ? '1 native matches' : `${found.length.toLocaleString('en')} natives match`)
