@@ -1,5 +1,5 @@
 # The player package: a zip with Corvantide.asi, the player's tools (corvantide_player_tools, set
-# in tools/CMakeLists.txt) and the player's readme (CR LF, for Notepad).
+# in tools/CMakeLists.txt), the page Corvantide.html and the player's readme (CR LF, for Notepad).
 # Made by `cpack` in the build tree of the mingw preset, or `cmake --build --preset mingw
 # --target package`.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/package/README.txt
@@ -9,6 +9,18 @@ foreach(tool IN LISTS corvantide_player_tools)
   install(TARGETS ${tool} RUNTIME DESTINATION . COMPONENT plugin)
 endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT plugin)
+# The page that checks a file in the browser, Corvantide.html, is made by the wasm preset (its
+# module is WebAssembly, built by another toolchain): the mingw preset names where that build puts
+# it, and the build stops with a message when it is not there.
+set(CORVANTIDE_PAGE_HTML "" CACHE FILEPATH
+  "Corvantide.html for the player's zip, made by the wasm preset (empty: a zip without it)")
+if(CORVANTIDE_PAGE_HTML)
+  add_custom_target(corvantide_page_present ALL
+    COMMAND ${CMAKE_COMMAND} -E sha256sum ${CORVANTIDE_PAGE_HTML}
+    COMMENT "Corvantide.html for the zip (made first by: cmake --preset wasm && cmake --build --preset wasm)"
+    VERBATIM)
+  install(FILES ${CORVANTIDE_PAGE_HTML} DESTINATION . COMPONENT plugin)
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Corvantide)

@@ -82,10 +82,8 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   if (byLength_.empty()) {
     for (const auto& [known, hash] : names) {
       if (known.size() > longestIndexedName) continue;
-      auto lower = lowerCased(known);
-      if (byLength_.size() <= lower.size()) byLength_.resize(lower.size() + 1);
-      const auto counts = countChars(lower);
-      byLength_[lower.size()].push_back({std::move(lower), known, counts});
+      if (byLength_.size() <= known.size()) byLength_.resize(known.size() + 1);
+      byLength_[known.size()].names.push_back(known);
     }
   }
   const auto lower = lowerCased(name);
@@ -99,7 +97,7 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   const auto shortest = lower.size() > limit ? lower.size() - limit : 0;
   for (auto length = shortest; length <= lower.size() + limit && length < byLength_.size();
        ++length)
-    for (const auto& known : byLength_[length]) {
+    for (const auto& known : row(length)) {
       if ((countDifference(counts, known.counts) + 1) / 2 > limit) continue;
       const auto distance = boundedDistance(lower, known.lower, limit, rows_);
       if (distance <= limit) candidates.push_back({distance, known.name});
@@ -114,6 +112,21 @@ std::vector<std::string> NameSuggester::suggest(std::string_view name) {
   }
   cache_.emplace(std::string(name), result);
   return result;
+}
+
+const std::vector<NameSuggester::Known>& NameSuggester::row(std::size_t length) {
+  auto& row = byLength_[length];
+  if (!row.ready) {
+    row.known.clear();  // what a fill that ran out of memory left
+    row.known.reserve(row.names.size());
+    for (const auto name : row.names) {
+      auto lower = lowerCased(name);
+      const auto counts = countChars(lower);
+      row.known.push_back({std::move(lower), name, counts});
+    }
+    row.ready = true;
+  }
+  return row.known;
 }
 
 std::size_t editDistanceWithin(std::string_view a, std::string_view b, std::size_t limit) {

@@ -50,7 +50,15 @@ class NameSuggester {
     std::string_view name;
     CharCounts counts;
   };
-  std::vector<std::vector<Known>> byLength_;  // catalogue names by length
+  // Catalogue names by length. A row's lower-cased names and counts are made when a search first
+  // looks at that length: a search looks at a few lengths of the 75.
+  struct Row {
+    std::vector<std::string_view> names;
+    std::vector<Known> known;
+    bool ready = false;
+  };
+  std::vector<Row> byLength_;
+  const std::vector<Known>& row(std::size_t length);
   std::unordered_map<std::string, std::vector<std::string>> cache_;
   DistanceRows rows_;
   bool exhausted_ = false;

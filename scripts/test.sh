@@ -7,9 +7,11 @@
 #   clang   clang++, warnings as errors
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included)
 #   windows Corvantide.asi cross-built with MinGW-w64 (warnings as errors), its tests under Wine
-#           (end to end in a Windows process) and the player zip
+#           (end to end in a Windows process) and the player zip (with the page, which it builds
+#           with the wasm preset first)
 #   wasm    the portable plugin built for WebAssembly (clang 14, wasm32-wasi, no exceptions,
-#           warnings as errors): it must keep building where the C++ library is smaller
+#           warnings as errors): it must keep building where the C++ library is smaller; and the
+#           page, Corvantide.html, the check in WebAssembly in one self-contained file
 #   browser Corvantide.html driven in headless Chromium from file:// (tests/browser): the page
 #           the wasm preset builds, and the ci build's checker for the files the page saves
 #   valgrind  corvantide-sim's default scenario and the frame-loop tests under valgrind memcheck
@@ -30,20 +32,29 @@ preset_stage() {
 stage_ci() { scripts/install-deps.sh core && preset_stage ci && preset_stage no-tools; }
 stage_clang() { scripts/install-deps.sh core && preset_stage clang; }
 stage_asan() { scripts/install-deps.sh core && preset_stage asan; }
-stage_windows() { scripts/install-deps.sh windows && preset_stage mingw; }
+# The zip holds the page, which the wasm preset makes: built first (a no-op when the wasm stage
+# has just built it), at the path the mingw preset names.
+stage_windows() {
+  scripts/install-deps.sh core windows wasm
+  build_page
+  preset_stage mingw
+}
 stage_bench() { scripts/bench.sh --quick; }
-stage_wasm() {
-  scripts/install-deps.sh core wasm
+build_page() {
   cmake --preset wasm >/dev/null
   cmake --build --preset wasm
+  cmake -DPAGE=build/wasm/page/Corvantide.html -P cmake/CheckPage.cmake
+}
+stage_wasm() {
+  scripts/install-deps.sh core wasm
+  build_page
 }
 
 # Debian's python3 on purpose: Selenium comes from the python3-selenium package, which another
 # python3 first on PATH would not see.
 stage_browser() {
   scripts/install-deps.sh core wasm browser
-  cmake --preset wasm >/dev/null
-  cmake --build --preset wasm --target corvantide_page
+  build_page
   cmake --preset ci >/dev/null
   cmake --build --preset ci --target corvantide-check
   /usr/bin/python3 -m unittest discover -s tests/browser -v

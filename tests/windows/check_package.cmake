@@ -1,9 +1,10 @@
 # Makes the player package into a scratch folder and checks it: exactly Corvantide.asi, the tools
-# (each the one just built, importing only Windows' own DLLs) and README.txt (CR LF line ends,
-# with the install, controls, file and "when nothing happens" sections).
+# (each the one just built, importing only Windows' own DLLs), Corvantide.html (the page built,
+# one self-contained file: nothing it loads from anywhere but itself) and README.txt (CR LF line
+# ends, with the install, controls, file and "when nothing happens" sections).
 # Beside the zip, the debug archive holds exactly each program's debug file, with its debug
 # information, and each program names its own in its debug link.
-# Run as: cmake -DBUILD_DIR=... -DPLUGIN=... -DTOOLS=a.exe;b.exe -DLIST_IMPORTS=... -DWINE_RUN=...
+# Run as: cmake -DBUILD_DIR=... -DPLUGIN=... -DTOOLS=a.exe;b.exe -DPAGE=... -DLIST_IMPORTS=... -DWINE_RUN=...
 #         -DOBJCOPY=... -DOBJDUMP=... -DWORK_DIR=... -P check_package.cmake   (WINEPREFIX set in the environment)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -22,7 +23,10 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${zips}"
                 WORKING_DIRECTORY "${WORK_DIR}/unpacked" RESULT_VARIABLE status)
 file(GLOB_RECURSE entries RELATIVE "${WORK_DIR}/unpacked" "${WORK_DIR}/unpacked/*")
 list(SORT entries)
-set(expected Corvantide.asi README.txt)
+if(NOT PAGE)
+  message(FATAL_ERROR "no page for the zip: configure with CORVANTIDE_PAGE_HTML (the mingw preset names the wasm preset's Corvantide.html)")
+endif()
+set(expected Corvantide.asi Corvantide.html README.txt)
 foreach(tool IN LISTS TOOLS)
   get_filename_component(name "${tool}" NAME)
   list(APPEND expected ${name})
@@ -31,6 +35,16 @@ list(SORT expected)
 if(NOT status EQUAL 0 OR NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip must hold ${expected} at its top, holds: ${entries}")
 endif()
+# The page: the one built, and one file that opens from a file:// address with no network
+# (cmake/CheckPage.cmake).
+file(SHA256 "${WORK_DIR}/unpacked/Corvantide.html" packed_sum)
+file(SHA256 "${PAGE}" built_sum)
+if(NOT packed_sum STREQUAL built_sum)
+  message(FATAL_ERROR "the zipped Corvantide.html is not the one built")
+endif()
+set(PAGE "${WORK_DIR}/unpacked/Corvantide.html")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/CheckPage.cmake)
+
 set(packed_programs)
 foreach(built IN LISTS PLUGIN TOOLS)
   get_filename_component(name "${built}" NAME)
@@ -130,5 +144,5 @@ if(NOT debug_entries STREQUAL expected_debug)
 endif()
 
 file(SIZE "${PLUGIN}" size)
-message(STATUS "package ${zips}: ${entries} (Corvantide.asi ${size} bytes); imports: ${imported}; "
+message(STATUS "package ${zips}: ${entries} (Corvantide.asi ${size} bytes, Corvantide.html ${page_size} bytes); imports: ${imported}; "
                "versions: ${versions}")

@@ -28,6 +28,8 @@ void checkBadHash(Check& check, const WalkedLine& walked) {
 // A hash the plugin reads only in part, or reads as 0: it calls what it read.
 void checkHashText(Check& check, std::string_view line, const CatalogueEntry& entry,
                    std::string_view text, std::size_t end) {
+  // Nearly every entry's hash is read whole: its name is escaped only for a message.
+  if (end >= text.size() && entry.hash != 0) return;
   const auto name = tools::escaped(entry.name);
   const auto rule =
       "the plugin reads hexadecimal digits up to the first other character and ignores the rest";
