@@ -799,10 +799,10 @@
         : `& and a start value (${param.pointee || 'any'}), or nothing for an empty place`;
       control = el('div', { class: 'field-row' }, el('span', { class: 'amp' }, '&'), input);
     } else {
-      const spec = KIND_FIELDS[param.kind] || KIND_FIELDS.any;
-      control = el('input', { type: 'text', id, value: spec.value });
+      const offer = KIND_FIELDS[param.kind] || KIND_FIELDS.any;
+      control = el('input', { type: 'text', id, value: offer.value });
       read = () => control.value.trim();
-      hint = spec.hint;
+      hint = offer.hint;
     }
     control.addEventListener('input', preview);
     control.addEventListener('change', preview);
