@@ -17,7 +17,8 @@ LoadRecord loadRecord;
 
 namespace {
 // The nearest catalogue names for the unknown ones a load words, made at the first (its index is
-// of this load's catalogue) and dropped at the next load.
+// of this load's catalogue) and dropped when the load's record is finished: only a load looks
+// names up, and the game should not carry a copy of every catalogue name until the next load.
 std::optional<NameSuggester> suggester;
 }  // namespace
 
@@ -288,6 +289,7 @@ void recordPreparedLists(std::string_view fileText) {
 }
 
 void finishLoadRecord(std::string_view fileText) {
+  suggester.reset();
   auto& r = loadRecord;
   // The last message kept of each kind and list carries the count of those not kept: the ones
   // past the limit, and any whose words found no memory.

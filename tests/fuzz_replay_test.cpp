@@ -70,6 +70,28 @@ TEST(FuzzReplay, FrameLoopEventStreamsKeepTheInvariants) {
                          [](const std::string& bytes) { return fuzz::checkFrameEvents(bytes); });
 }
 
+// The fuzzer runs input after input in one process, reusing what it can (the host's trace, the
+// script fiber's stack): each run must see the same game whatever ran before it.
+TEST(FuzzReplay, FrameLoopRunsDoNotDependOnTheRunBefore) {
+  const auto files = inputs("frame_loop", {"frame_loop"});
+  ASSERT_GE(files.size(), 5u);
+  const auto run = [](const std::string& events) {
+    test::ScratchDir dir;
+    std::uint64_t fingerprint = 0;
+    const auto problem = fuzz::checkFrameEvents(events, &fingerprint);
+    EXPECT_FALSE(problem) << *problem;
+    return fingerprint;
+  };
+  for (const auto& file : files) {
+    const auto events = test::readFile(file);
+    const auto alone = run(events);
+    for (const auto& before : files) {
+      run(test::readFile(before));
+      EXPECT_EQ(run(events), alone) << file.filename() << " after " << before.filename();
+    }
+  }
+}
+
 #ifdef CORVANTIDE_WITH_CHECKER_CHECK
 // The checker's fuzzer starts from the configuration corpus.
 TEST(FuzzReplay, CheckerReportsKeepTheInvariants) {

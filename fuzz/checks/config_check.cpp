@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "exec/executor.h"
 #include "exec/out_arguments.h"
+#include "exec/prepared.h"
 #include "host/host.h"
 #include "natives/call_sections.h"
 #include "natives/catalogue.h"
@@ -382,6 +383,14 @@ std::optional<std::string> checkLoadIsLineByLine(std::string_view fileBytes,
 void resetPlugin() {
   sim::resetHost();
   resetPluginState();
+}
+
+void releasePlugin() {
+  resetPlugin();
+  releaseCatalogue();
+  forEachCallList([](ListId, CallList& list) { CallList().swap(list); });
+  releasePreparedLists();
+  sim::memoryFiles().clear();
 }
 
 std::optional<std::string> checkConfigurationInput(std::string_view fileBytes) {

@@ -11,6 +11,12 @@ namespace corvantide::fuzz {
 // simulated host: the plugin as freshly loaded.
 void resetPlugin();
 
+// resetPlugin, and then gives back the memory that the tables keep for the next load and the
+// host's files in memory. A fuzz target ends each input with it: libFuzzer runs an input again,
+// and then checks for leaks, whenever it ends with more blocks allocated than it freed, and a
+// table that kept a larger block than the last input's did that for one input in five.
+void releasePlugin();
+
 // Writes `fileBytes` as Corvantide.ini through the simulated host (into the current folder, or
 // into its files in memory when the driver switched them on), loads it twice, and runs the loop
 // list and all forty once-lists through the simulated host. Returns what broke, or nothing:

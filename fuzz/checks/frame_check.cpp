@@ -6,6 +6,7 @@
 #include <set>
 
 #include "exec/executor.h"
+#include "exec/out_arguments.h"
 #include "fuzz/checks/config_check.h"
 #include "natives/catalogue.h"
 #include "platform/sim/sim_host.h"
@@ -123,8 +124,33 @@ bool isFixedNative(NativeHash hash) {
          hash == addTextComponentSubstringPlayerName.hash || hash == endTextCommandPrint.hash;
 }
 
+// Folds what the host saw in one operation into `sum`, leaving out what depends on where memory
+// is: an address the plugin pushed counts by the text or cell there.
+void fold(std::uint64_t& sum, const sim::HostOp& op) {
+  const auto mix = [&sum](std::uint64_t value) {
+    sum = (sum ^ value) * 0x100000001B3ULL;  // FNV-1a, one 64-bit word at a time
+  };
+  const auto mixText = [&mix](std::string_view text) {
+    mix(text.size());
+    for (const char c : text) mix(static_cast<unsigned char>(c));
+  };
+  mix(static_cast<std::uint64_t>(op.kind));
+  mix(op.result);
+  mix(op.frame);
+  mix(op.time);
+  mix(op.faulted ? 1 : 0);
+  if (op.hasText)
+    mixText(op.text);
+  else if (op.kind == sim::OpKind::nativePush64 && outCellAt(op.value) != nullptr)
+    mixText(op.cell);
+  else
+    mix(op.value);
+}
+
 class Driver {
  public:
+  explicit Driver(std::uint64_t* fingerprint) : fingerprint_(fingerprint) {}
+
   std::optional<std::string> play(std::string_view events) {
     resetPlugin();
     writeFixture(0);
@@ -199,6 +225,8 @@ class Driver {
   // One host frame, then the checks of its operations.
   std::optional<std::string> step() {
     sim::stepFrame();
+    if (fingerprint_ != nullptr)
+      for (const auto& op : sim::trace()) fold(*fingerprint_, op);
     auto problem = checkTrace();
     sim::clearTrace();
     if (!problem && sim::now() - lastWait_ > 1000 + 2 * sim::controls().frameMs)
@@ -260,12 +288,14 @@ class Driver {
   std::size_t pushes_ = 0;
   std::uint32_t lastWait_ = 0;
   bool deleted_ = false;
+  std::uint64_t* fingerprint_ = nullptr;
 };
 
 }  // namespace
 
-std::optional<std::string> checkFrameEvents(std::string_view events) {
-  Driver driver;
+std::optional<std::string> checkFrameEvents(std::string_view events, std::uint64_t* fingerprint) {
+  if (fingerprint != nullptr) *fingerprint = 0xCBF29CE484222325ULL;
+  Driver driver(fingerprint);
   return driver.play(events);
 }
 

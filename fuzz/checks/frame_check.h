@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop under a stream of player and file events: the real scriptMain, on the simulated
 // host's fiber, driven by bytes.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ namespace corvantide::fuzz {
 //   invoked is a list call with fewer pushes than its parameters, dropped at a conversion error;
 // - every subtitle is "Mod Enabled", "Mod Disabled" or "Hash <B|Y|X|A> Level <1..10>";
 // - the script keeps yielding: no more than 1000 ms plus two frame times pass without a wait.
-std::optional<std::string> checkFrameEvents(std::string_view events);
+// Given `fingerprint`, it also sums up every host operation of the run there (kinds, values,
+// answers, frames, times, and the texts and cells at the plugin's addresses rather than the
+// addresses), so a test can tell whether two runs of one stream saw the same game.
+std::optional<std::string> checkFrameEvents(std::string_view events,
+                                            std::uint64_t* fingerprint = nullptr);
 
 }  // namespace corvantide::fuzz

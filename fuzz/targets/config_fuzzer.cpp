@@ -19,8 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   corvantide::sim::memoryFiles().clear();  // each input starts with no file from the last one
   corvantide::fuzz::reportProblem(corvantide::fuzz::checkConfigurationInput(file));
-  // Each input frees what it made: libFuzzer runs an input again under the leak checker when it
-  // ends with more blocks allocated than freed.
-  corvantide::fuzz::resetPlugin();
+  corvantide::fuzz::releasePlugin();  // each input frees what it made (see releasePlugin)
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/checks/config_check.h"
 #include "fuzz/checks/frame_check.h"
 #include "fuzz/targets/fuzz_target.h"
 #include "platform/sim/sim_host.h"
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const corvantide::fuzz::InScratchFolder scratch;
   corvantide::sim::memoryFiles().clear();  // each input starts with no file from the last one
   corvantide::fuzz::reportProblem(corvantide::fuzz::checkFrameEvents(events));
+  corvantide::fuzz::releasePlugin();  // each input frees what it made (see releasePlugin)
   return 0;
 }

@@ -14,6 +14,7 @@
 #endif
 #endif
 #ifdef CORVANTIDE_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 // Valgrind is told where the fiber's stack is, so a switch to it is not taken for a huge frame.
@@ -41,6 +42,23 @@ struct Fiber {
 namespace {
 
 Fiber* starting = nullptr;  // the fiber whose first switch is under way
+
+// The stack of the last fiber destroyed, kept for the next one: a driver that registers a script
+// for each of thousands of runs (the frame loop fuzzer) would otherwise have a megabyte mapped,
+// faulted in page by page and poisoned and unpoisoned again for every run.
+std::unique_ptr<char[]> spareStack;
+
+// A stack for a new fiber: fresh, or the spare one made as a fresh one is. The old fiber's frames
+// were abandoned where they stood, their redzones still poisoned; a new fiber starts at the top
+// and reads nothing the old one left, but its frames must not land on those marks.
+std::unique_ptr<char[]> takeStack() {
+  if (!spareStack)
+    return std::make_unique_for_overwrite<char[]>(stackSize);  // only touched pages cost
+#ifdef CORVANTIDE_ASAN
+  __asan_unpoison_memory_region(spareStack.get(), stackSize);
+#endif
+  return std::move(spareStack);
+}
 
 #ifdef CORVANTIDE_ASAN
 // AddressSanitizer must be told about every stack switch and the bounds of the stack switched to;
@@ -70,7 +88,7 @@ Fiber* create(void (*entry)()) {
   auto owned = std::make_unique<Fiber>();
   auto* f = owned.get();
   f->entry = entry;
-  f->stack = std::make_unique_for_overwrite<char[]>(stackSize);  // only touched pages cost
+  f->stack = takeStack();
 #ifdef CORVANTIDE_VALGRIND
   f->valgrindStackId = VALGRIND_STACK_REGISTER(f->stack.get(), f->stack.get() + stackSize);
 #endif
@@ -105,6 +123,7 @@ void destroy(Fiber* f) {
 #ifdef CORVANTIDE_VALGRIND
   VALGRIND_STACK_DEREGISTER(f->valgrindStackId);
 #endif
+  spareStack = std::move(f->stack);
   delete f;
 }
 
