@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "natives/catalogue.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
@@ -162,6 +163,18 @@ TEST(FindingsAgreement, EveryLineFindingOfTheCheckerIsInTheLogWithItsWordsAndCou
       EXPECT_EQ(report.summary.setAside[list], record.lists[list].setAside) << list;
     }
   }
+}
+
+// The default file, as the plugin writes it (CR LF), holds no line the load must walk the file
+// again for: the catalogue's pass notes none, and the load finds nothing to say.
+TEST(FindingsAgreement, TheDefaultFileNeedsNoSecondWalk) {
+  test::ScratchDir dir;
+  test::startFresh();
+  loadConfiguration();  // writes the default file, then reads it
+  ASSERT_EQ(loadRecord.natives, 6673u);
+  EXPECT_FALSE(catalogueReadNotes.loneCarriageReturn);
+  EXPECT_FALSE(catalogueReadNotes.linesOutsideCallSections);
+  EXPECT_TRUE(loadRecord.items.empty());
 }
 
 }  // namespace
