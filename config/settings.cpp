@@ -116,10 +116,17 @@ std::string readSettings(std::string_view fileText, SettingsRead* read,
 }
 
 KeyName resolveKeyName(std::string_view name) {
-  std::string compact;
-  compact.reserve(name.size());
-  for (const char c : name)
-    if (!isCSpace(c)) compact.push_back(c);
+  // Only names of up to three characters besides white space are keys: read them into a small
+  // buffer, so that no memory is asked for (a load counts a finding about a key name even when
+  // memory runs out).
+  char buffer[3];
+  std::size_t size = 0;
+  for (const char c : name) {
+    if (isCSpace(c)) continue;
+    if (size == sizeof buffer) return {};
+    buffer[size++] = c;
+  }
+  const std::string_view compact(buffer, size);
   if (compact.size() == 1) {
     const char c = compact.front();
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))

@@ -49,8 +49,40 @@ std::string lowerCased(std::string_view text) {
 
 // --- Settings ---
 
+bool keyNameFinds(std::string_view value, const KeyName& key) {
+  if (value.empty() || !key.code) return true;
+  return key.usedLayout && *key.code == 0xFF;
+}
+
+bool switchValueFinds(std::string_view value) { return !readSwitchValue(value); }
+
+bool unknownSettingFinds(std::string_view line) {
+  const auto entry = parseCatalogueLine(line).kind;
+  return entry != CatalogueLineKind::entry && entry != CatalogueLineKind::badHash;
+}
+
+bool settingWithoutEqualsFinds(std::string_view trimmedLine) {
+  return !trimmedLine.empty() && !looksLikeRemark(trimmedLine) &&
+         trimmedLine.find('(') == std::string_view::npos && !trimmedLine.starts_with('[');
+}
+
+bool isSettingLine(std::string_view line) {
+  const auto kind = parseSettingsLine(line, true).kind;
+  return kind >= SettingsLineKind::modActivateKey && kind <= SettingsLineKind::reloadOnSave;
+}
+
+Wording settingOutsideSettingsMessage(std::string_view key, std::string_view header) {
+  return {Level::warning, key,
+          escaped(key) +
+              " stands outside [Settings]: the plugin ignores it; put it under the [Settings] "
+              "header",
+          "it stands " + whereWords(header) +
+              "; a [Settings] header counts only with \"[\" at the very start of its line"};
+}
+
 std::optional<Wording> keyNameMessage(std::string_view line, std::string_view value,
                                       const KeyName& key, std::string_view layout) {
+  if (!keyNameFinds(value, key)) return std::nullopt;
   if (value.empty()) {
     const auto afterEquals = trimBlanks(line.substr(line.find('=') + 1));
     if (afterEquals.starts_with(';'))
@@ -70,7 +102,6 @@ std::optional<Wording> keyNameMessage(std::string_view line, std::string_view va
                        ": the plugin can never be switched on; write F1 to F12 or a digit",
                    "a letter is looked up in the keyboard layout of the machine the game runs "
                    "on, and no key there types this one"};
-  if (key.code) return std::nullopt;
   std::string compact;
   for (const char c : value)
     if (!isCSpace(c)) compact.push_back(c);
@@ -96,7 +127,7 @@ std::optional<Wording> keyNameMessage(std::string_view line, std::string_view va
 
 std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view line,
                                           std::string_view value) {
-  if (readSwitchValue(value)) return std::nullopt;
+  if (!switchValueFinds(value)) return std::nullopt;
   const auto at = value.empty() ? trimBlanks(line) : value;
   const auto shown = value.empty() ? std::string("an empty value") : inQuotes(value);
   if (key != SettingsLineKind::defaultEnabled) {
@@ -125,8 +156,7 @@ std::optional<Wording> switchValueMessage(SettingsLineKind key, std::string_view
 }
 
 std::optional<Wording> unknownSettingMessage(std::string_view line, std::string_view key) {
-  const auto entry = parseCatalogueLine(line).kind;
-  if (entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash) return std::nullopt;
+  if (!unknownSettingFinds(line)) return std::nullopt;
   if (key.empty())
     return Wording{Level::warning,
                    trimBlanks(line),
@@ -158,9 +188,7 @@ std::optional<Wording> unknownSettingMessage(std::string_view line, std::string_
 }
 
 std::optional<Wording> settingWithoutEqualsMessage(std::string_view trimmedLine) {
-  if (trimmedLine.empty() || looksLikeRemark(trimmedLine) ||
-      trimmedLine.find('(') != std::string_view::npos || trimmedLine.starts_with('['))
-    return std::nullopt;
+  if (!settingWithoutEqualsFinds(trimmedLine)) return std::nullopt;
   return Wording{Level::warning,
                  trimmedLine,
                  "this line of [Settings] has no \"=\": the plugin skips it; write key=value, "
@@ -177,6 +205,74 @@ Wording settingSetAgainMessage(std::string_view key, std::string_view nextKey,
 }
 
 // --- Section headers ---
+
+std::string whereWords(std::string_view header) {
+  if (header.data() == nullptr) return "before the first section header";
+  return "in " + inQuotes(header);
+}
+
+namespace {
+
+// Whether `text` holds `lowerWord` (in lower case) in any letter case.
+bool holdsInAnyCase(std::string_view text, std::string_view lowerWord) {
+  for (std::size_t at = 0; at + lowerWord.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < lowerWord.size() && asciiLower(text[at + i]) == lowerWord[i]) ++i;
+    if (i == lowerWord.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Wording> settingsHeaderMessage(std::string_view line, std::string_view trimmed,
+                                             const SettingsLine& parsed, bool inSettings) {
+  if (parsed.kind == SettingsLineKind::header) {
+    if (parsed.opensSettings && trimmed != "[Settings]")
+      return Wording{Level::note,
+                     line,
+                     "the plugin takes this line as a [Settings] header, as it contains "
+                     "\"[Settings]\"",
+                     {}};
+    if (!parsed.opensSettings && holdsInAnyCase(line, "[settings]"))
+      return Wording{Level::warning, line,
+                     inQuotes(trimmed) +
+                         " is not the settings header: the plugin ignores the settings under it; "
+                         "write [Settings]",
+                     "letter case matters in headers"};
+    return std::nullopt;
+  }
+  // A header with blanks before it is no header to the settings pass.
+  if (!trimmed.starts_with('[') || line.starts_with('[')) return std::nullopt;
+  const bool opens = parseSettingsLine(trimmed, false).opensSettings;
+  if (opens && !inSettings)
+    return Wording{
+        Level::warning, trimmed,
+        "this [Settings] header is indented: the plugin ignores the settings under it; remove "
+        "the blanks before it",
+        "the plugin takes a settings header only with \"[\" at the very start of the line"};
+  if (!opens && inSettings)
+    return Wording{
+        Level::note, trimmed,
+        "this header is indented: the plugin reads the lines below it as [Settings] lines",
+        "a header ends the [Settings] section only with \"[\" at the very start of the line"};
+  return std::nullopt;
+}
+
+std::optional<Wording> listHeaderReadAsMessage(std::string_view trimmed, ListId id) {
+  const auto name = listName(id);
+  if (trimmed == name) return std::nullopt;
+  return Wording{
+      Level::note, trimmed, "the plugin reads this header as " + name + "; write it so", {}};
+}
+
+Wording listHeaderAgainMessage(std::string_view trimmed, ListId id, std::size_t firstLine) {
+  return {Level::note,
+          trimmed,
+          listName(id) + " appears again (first at line " + std::to_string(firstLine) +
+              "): the plugin adds its calls after those of the first",
+          {}};
+}
 
 namespace {
 

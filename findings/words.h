@@ -81,12 +81,41 @@ std::optional<Wording> unknownSettingMessage(std::string_view line, std::string_
 // A line of [Settings] without "=": the warning; nothing for an empty line, a remark, a header or
 // a line with "(" (a call or a catalogue entry, told where those are).
 std::optional<Wording> settingWithoutEqualsMessage(std::string_view trimmedLine);
+
+// Whether each message above has words for its line, decided without asking for memory: a load
+// counts a finding whose words it cannot make. The same decisions the messages make.
+bool keyNameFinds(std::string_view value, const KeyName& key);
+bool switchValueFinds(std::string_view value);
+bool unknownSettingFinds(std::string_view line);
+bool settingWithoutEqualsFinds(std::string_view trimmedLine);
+
+// A line of a key the plugin reads (modactivatekey and the four switches), wherever it stands.
+bool isSettingLine(std::string_view line);
+// Such a line outside [Settings] (`key` a view into it), under the header `header` (trimmed; no
+// data before the first header): the plugin ignores it.
+Wording settingOutsideSettingsMessage(std::string_view key, std::string_view header);
 // A setting's line, with its key `key` (a view into the line), set again by the line `nextLine`
 // (from 1) with the key `nextKey`: the plugin ignores this one.
 Wording settingSetAgainMessage(std::string_view key, std::string_view nextKey,
                                std::size_t nextLine);
 
 // --- Section headers ---
+
+// Where a line stands, for messages: "in "[CLOCK]"", or "before the first section header" for
+// `header` without data.
+std::string whereWords(std::string_view header);
+
+// A header line `line` (`trimmed` without its blanks) as the settings pass reads it (`parsed`,
+// read with `inSettings` as it stood before this line): a [Settings] header written otherwise,
+// a header that looks like [Settings] but is none, an indented header the settings pass does not
+// take for one. Nothing for a header written as it is read.
+std::optional<Wording> settingsHeaderMessage(std::string_view line, std::string_view trimmed,
+                                             const SettingsLine& parsed, bool inSettings);
+// A header that selects list `id` but is written otherwise than the plugin reads it
+// ("[HASH_ONCE_B01]"): the note; nothing for one written as read.
+std::optional<Wording> listHeaderReadAsMessage(std::string_view trimmed, ListId id);
+// The header of list `id` again, first at line `firstLine`: the note.
+Wording listHeaderAgainMessage(std::string_view trimmed, ListId id, std::size_t firstLine);
 
 // What is wrong with a header that selects no list although it looks meant as a call section,
 // and what to write instead; both empty for any other header.
@@ -185,13 +214,35 @@ Wording afterStopMessage(std::string_view trimmedLine, std::size_t stopLine, Lis
 // What a call that cannot be converted costs in the list `target`: the detail's words.
 std::string stopContext(ListId target);
 
-// A remark line in a call section that the plugin skips (it is no call): the note that says so;
-// nothing for any other line.
-std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const CallLine& line);
-// The text after the ")" that ends a call's arguments (`line`, read from `trimmedLine`), which
-// the plugin ignores: the note that says so; nothing when there is none, or when it is the rest
-// of a call written as an argument (whose own message tells).
-std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const CallLine& line);
+// A call line of list `target` (`line`, read from `trimmedLine`; `untrimmed` as written) with
+// more than the call on it: a catalogue entry, which the plugin also runs as a call; a ")" before
+// the "(", so the arguments run to the end of the line; text after the ")" that ends the
+// arguments, which the plugin ignores (a second call after ";" is lost with it). Nothing for a
+// line that is only its call, for a remark after the call (remarks are what the plugin ignores),
+// or for the rest of a call written as an argument (whose own message tells).
+std::optional<Wording> callLineExtraMessage(std::string_view untrimmed,
+                                            std::string_view trimmedLine, const CallLine& line,
+                                            ListId target);
+// Whether a call line may have such a message, decided from its parentheses alone (no memory,
+// no reading): something stands after its first ")", or the ")" comes before the "(". A reader
+// asks for the words only then.
+bool callLineMayHaveExtra(std::string_view trimmedLine);
+
+// A line outside the call sections, `line` as written (`trimmedLine` without blanks), under the
+// header `header` (trimmed; no data before the first header; `inSettings` as the settings pass
+// stands there), read as a call line (`call`) and as a catalogue line (`entry`): a call of a known
+// native, which the plugin never runs there; a call-shaped line of an unknown name; a catalogue
+// entry without a parameter list. Nothing for a remark, a setting, a catalogue entry or any other
+// line.
+std::optional<Wording> lineOutsideCallSectionsMessage(std::string_view line,
+                                                      std::string_view trimmedLine,
+                                                      std::string_view header, bool inSettings,
+                                                      const CallLine& call,
+                                                      const CatalogueLine& entry);
+
+// A line with a carriage return that ends no line (`line` as read, without its line end): the
+// warning, pointing at the first such one; nothing for a line without one.
+std::optional<Wording> loneCarriageReturnMessage(std::string_view line);
 
 // A plain number given to a pointer parameter (the native takes it for an address): argument
 // `what` ("argument 2 '5' of GET_PED_NEARBY_VEHICLES"), of the parameter `param` (its declaration

@@ -191,7 +191,8 @@ Wording unknownNativeMessage(std::string_view trimmedLine, const CallLine& line,
             "no native name before \"(\": the plugin skips this line; write the native's name "
             "before \"(\"",
             {}};
-  const auto skips = "unknown native " + inQuotes(name) + ": the plugin skips this line";
+  const auto skips =
+      "the catalogue has no native " + inQuotes(name) + ": the plugin skips this line";
   // Writes `known` in place of the name.
   const auto naming = [&](std::string_view known) {
     return Fix{name, std::string(known), "write " + escaped(known)};
@@ -470,23 +471,32 @@ std::string noAddressCause(std::size_t index, std::string_view arg, Pointee poin
 
 // --- Remarks and what follows a call ---
 
-std::optional<Wording> remarkLineMessage(std::string_view trimmedLine, const CallLine& line) {
-  if (!looksLikeRemark(trimmedLine) || line.kind == CallLineKind::call) return std::nullopt;
-  return Wording{Level::note, trimmedLine,
-                 "the plugin ignores this line: it names no native, so it works as a remark",
-                 "call sections have no remark syntax: a line runs only when the text before its "
-                 "\"(\" is a native's name"};
+bool callLineMayHaveExtra(std::string_view trimmedLine) {
+  const auto open = trimmedLine.find('(');
+  const auto close = trimmedLine.find(')');
+  return close < open || (close != std::string_view::npos && close + 1 < trimmedLine.size());
 }
 
-std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const CallLine& line) {
-  // Where the reader ended the arguments: the ")" right after them, unless they run to the end
-  // of the line (a ")" before the "(").
-  if (line.kind != CallLineKind::call || line.argumentText.data() < trimmedLine.data())
-    return std::nullopt;
-  const auto end = static_cast<std::size_t>(line.argumentText.data() - trimmedLine.data()) +
-                   line.argumentText.size();
-  if (end >= trimmedLine.size()) return std::nullopt;
-  const auto rest = trimBlanks(trimmedLine.substr(end + 1));
+std::optional<Wording> callLineExtraMessage(std::string_view untrimmed,
+                                            std::string_view trimmedLine, const CallLine& line,
+                                            ListId target) {
+  if (line.kind != CallLineKind::call || !callLineMayHaveExtra(trimmedLine)) return std::nullopt;
+  if (const auto entry = parseCatalogueLine(untrimmed).kind;
+      entry == CatalogueLineKind::entry || entry == CatalogueLineKind::badHash)
+    return Wording{Level::note, trimmedLine,
+                   "the plugin also runs this catalogue entry as a call of " + escaped(line.name) +
+                       ", as it stands in " + listName(target) + "; move it under another header",
+                   "it reads the arguments (" + escaped(line.argumentText) +
+                       "); the catalogue is read in every section"};
+  const auto open = trimmedLine.find('(');
+  const auto close = trimmedLine.find(')');
+  if (close < open)
+    return Wording{Level::note,
+                   trimmedLine.substr(close),
+                   "the first \")\" stands before the \"(\": the plugin reads the arguments to the "
+                   "end of the line; remove that \")\"",
+                   {}};
+  const auto rest = trimBlanks(trimmedLine.substr(close + 1));
   if (rest.empty() || callAsArgument(line.argumentText)) return std::nullopt;
   const auto reads = ": the plugin reads a call line only up to its first \")\"";
   if (rest.starts_with(';')) {
@@ -499,10 +509,57 @@ std::optional<Wording> trailingTextMessage(std::string_view trimmedLine, const C
                          escaped(second.name) + "(...) on a line of its own",
                      {}};
   }
-  if (rest == ";" || looksLikeRemark(rest))
-    return Wording{Level::note, rest, inQuotes(rest) + " after the call is ignored" + reads, {}};
+  // A remark after the call is what it looks like.
+  if (looksLikeRemark(rest)) return std::nullopt;
   return Wording{Level::note, rest, inQuotes(rest) + " after the first \")\" is ignored" + reads,
                  "parentheses are not matched, so an argument cannot contain \")\""};
+}
+
+std::optional<Wording> lineOutsideCallSectionsMessage(std::string_view line,
+                                                      std::string_view trimmedLine,
+                                                      std::string_view header, bool inSettings,
+                                                      const CallLine& call,
+                                                      const CatalogueLine& entry) {
+  if (trimmedLine.empty() || trimmedLine.starts_with('[') || looksLikeRemark(trimmedLine) ||
+      isSettingLine(line) || entry.kind == CatalogueLineKind::entry ||
+      entry.kind == CatalogueLineKind::badHash)
+    return std::nullopt;
+  if (entry.kind == CatalogueLineKind::noEquals) {
+    if (call.kind == CallLineKind::call)
+      return Wording{Level::error, call.name,
+                     "this call of " + escaped(call.name) + " stands " + whereWords(header) +
+                         ": the plugin skips it; move it under [HASH_LOOP] or [HASH_ONCE_B1] to "
+                         "[HASH_ONCE_A10]",
+                     "the plugin runs call lines only under [HASH_LOOP] and [HASH_ONCE_B1] to "
+                     "[HASH_ONCE_A10]"};
+    if (call.kind == CallLineKind::unknownName)
+      return Wording{Level::warning, trimmedLine,
+                     "this line is neither a call nor a catalogue entry here: the plugin skips it",
+                     "it stands " + whereWords(header) +
+                         ", which is no call section, and it has no \"=\" as a catalogue entry "
+                         "has"};
+    return std::nullopt;
+  }
+  // "NAME=0x..." without a parameter list, outside [Settings].
+  if (entry.kind == CatalogueLineKind::noParentheses && !inSettings &&
+      (entry.hashText.starts_with("0x") || entry.hashText.starts_with("0X")) &&
+      readHashText(entry.hashText).status == HashTextStatus::ok)
+    return Wording{Level::warning, trimmedLine,
+                   "this catalogue entry has no parameter list: the plugin skips it; write " +
+                       escaped(trimBlanks(trimmedLine.substr(0, trimmedLine.find('=')))) +
+                       "()=" + escaped(entry.hashText),
+                   "a catalogue entry is NAME(type name, ...)=0xHASH, with () for a native "
+                   "without parameters"};
+  return std::nullopt;
+}
+
+std::optional<Wording> loneCarriageReturnMessage(std::string_view line) {
+  const auto cr = line.find('\r');
+  if (cr == std::string_view::npos) return std::nullopt;
+  return Wording{Level::warning, line.substr(cr),
+                 "a line ends here in a carriage return alone: the plugin joins it with the next; "
+                 "save the file with Windows line ends",
+                 "the plugin ends a line at a line feed only (old Mac files end lines otherwise)"};
 }
 
 }  // namespace corvantide

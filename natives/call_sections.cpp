@@ -112,6 +112,7 @@ void readCallSections(std::string_view fileText, CallSectionObserver* observer) 
       if (watched) observer->deadSectionEnds();
       const auto header = parseSectionHeader(line);
       targetId = selectedListId(header);
+      if (observer) observer->headerLine(lineStart, untrimmed, line, header, targetId);
       target = targetId ? &callList(*targetId) : nullptr;
       watched = observer && !targetId && observer->headerSelectsNothing(lineStart, line, header);
       continue;
@@ -124,6 +125,14 @@ void readCallSections(std::string_view fileText, CallSectionObserver* observer) 
     if (call.kind != CallLineKind::call) {
       if (observer) observer->lineNotAdded(lineStart, line, call, *targetId);
       continue;
+    }
+    if (observer) {
+      // The arguments end at the ")" that closes them, or at the line's end when the first ")"
+      // stands before the "(": either way something more is on the line.
+      const auto argumentsEnd = static_cast<std::size_t>(call.argumentText.data() - line.data()) +
+                                call.argumentText.size();
+      if (argumentsEnd == line.size() || argumentsEnd + 1 < line.size())
+        observer->callWithMore(lineStart, untrimmed, line, call, *targetId);
     }
     auto& added = target->emplace_back();
     added.hash = call.hash;

@@ -137,6 +137,15 @@ class CallSectionObserver {
   // A non-empty line under such a header: `line` as written, `trimmedLine` without its blanks.
   virtual void lineUnderDeadHeader(std::string_view line, std::string_view trimmedLine) = 0;
   virtual void deadSectionEnds() = 0;
+  // Every header line (`line` as written, `trimmedLine` without its blanks, `header` as read),
+  // with the list it selects, before anything else is told of it.
+  virtual void headerLine(std::size_t lineStart, std::string_view line,
+                          std::string_view trimmedLine, const SectionHeader& header,
+                          std::optional<ListId> list) = 0;
+  // A call line added to `list` with more on it than its call: text after the ")" that ends its
+  // arguments, or a ")" before its "(" (the arguments then run to the end of the line).
+  virtual void callWithMore(std::size_t lineStart, std::string_view line,
+                            std::string_view trimmedLine, const CallLine& call, ListId list) = 0;
 };
 
 // Appends a call to the right list for every call line of `fileText`; never empties the lists.

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "config/settings.h"
+#include "natives/call_sections.h"
 #include "natives/text.h"
 
 namespace corvantide {
@@ -27,7 +29,10 @@ ConfigText& nextCatalogueText() {
 
 }  // namespace
 
+CatalogueReadNotes catalogueReadNotes;
+
 void clearCatalogue() {
+  catalogueReadNotes = {};
   names.clear();
   signatures.clear();
   // The first text is what the next load reads the file into; others came from texts handed in.
@@ -287,19 +292,44 @@ void readKeptText(std::string_view fileText) {
   constexpr std::size_t depth = 8;
   Pending pending[depth];
   std::size_t read = 0;
-  forEachMarkedLine(fileText, [&](std::size_t start, std::size_t end, const LineMarks& marks) {
-    const auto line = parseMarkedCatalogueLine(fileText, start, end, marks);
-    if (line.kind != CatalogueLineKind::entry) return;
-    const Pending entry{line.name, line.paramText, line.hash.value,
-                        NativeNameTable::hashOf(line.name),
-                        NativeSignatureTable::hashOf(line.hash.value)};
-    names.prefetch(entry.nameSlot);
-    signatures.prefetch(entry.hashSlot);
-    auto& slot = pending[read % depth];
-    if (read >= depth) add(slot);
-    slot = entry;
-    ++read;
-  });
+  // Where the lines stand, for the notes: in a call section, in [Settings] (as the call-section
+  // reader and the settings pass tell them; only header lines change them).
+  bool inCallSection = false;
+  bool inSettings = false;
+  auto& notes = catalogueReadNotes;
+  notes = {};
+  const auto noteLine = [&](std::size_t start, std::size_t end, const LineMarks& marks,
+                            CatalogueLineKind kind) {
+    if (kind == CatalogueLineKind::header) {
+      auto line = fileText.substr(start, end - start);
+      if (end < fileText.size() && line.ends_with('\r')) line.remove_suffix(1);
+      inCallSection = selectedListId(parseSectionHeader(trimBlanks(line))).has_value();
+      if (line.starts_with('[')) inSettings = parseSettingsLine(line, inSettings).opensSettings;
+      return;
+    }
+    if (inCallSection) return;
+    if ((kind == CatalogueLineKind::noEquals && marks.open != LineMarks::none &&
+         marks.close != LineMarks::none) ||
+        (kind == CatalogueLineKind::noParentheses && !inSettings))
+      notes.linesOutsideCallSections = true;
+  };
+  const auto loneReturn = [&](std::size_t) { notes.loneCarriageReturn = true; };
+  forEachMarkedLine(
+      fileText,
+      [&](std::size_t start, std::size_t end, const LineMarks& marks) {
+        const auto line = parseMarkedCatalogueLine(fileText, start, end, marks);
+        if (line.kind != CatalogueLineKind::entry) return noteLine(start, end, marks, line.kind);
+        const Pending entry{line.name, line.paramText, line.hash.value,
+                            NativeNameTable::hashOf(line.name),
+                            NativeSignatureTable::hashOf(line.hash.value)};
+        names.prefetch(entry.nameSlot);
+        signatures.prefetch(entry.hashSlot);
+        auto& slot = pending[read % depth];
+        if (read >= depth) add(slot);
+        slot = entry;
+        ++read;
+      },
+      loneReturn);
   for (auto next = read > depth ? read - depth : 0; next < read; ++next) add(pending[next % depth]);
 }
 

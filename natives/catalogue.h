@@ -167,6 +167,19 @@ CatalogueLine parseMarkedCatalogueLine(std::string_view text, std::size_t start,
 // The same for one line (as read, without its line end), its marks searched for in it.
 CatalogueLine parseCatalogueLine(std::string_view line);
 
+// What the catalogue's pass over a whole text saw besides its entries, for the load record to
+// look at closer only when there is something to see (the default file has neither).
+struct CatalogueReadNotes {
+  // A carriage return that ends no line (no line feed after it).
+  bool loneCarriageReturn = false;
+  // A line outside the call sections that may be a call, a setting outside [Settings] or an
+  // entry without parameters: one with "(" and ")" but no "=", or one with "=" but no "(" before
+  // it, outside [Settings].
+  bool linesOutsideCallSections = false;
+};
+// The notes of the last text read (cleared with the tables).
+extern CatalogueReadNotes catalogueReadNotes;
+
 // Adds every catalogue entry of `fileText` to the tables, from a copy the catalogue keeps; never
 // empties them.
 void readNativeCatalogue(std::string_view fileText);

@@ -109,7 +109,7 @@ void appendLines(std::string& out, std::string_view text,
     }
     // A line the call-section reader passes over: no call, unless it is something that counts
     // wherever it stands (a catalogue entry, a setting) or a remark.
-    if (check::isCatalogueEntry(walked) || check::isSettingLine(walked.line) ||
+    if (check::isCatalogueEntry(walked) || isSettingLine(walked.line) ||
         looksLikeRemark(walked.trimmed))
       return;
     entry(walked.number, walked.target, "call", false);

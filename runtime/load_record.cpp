@@ -54,9 +54,15 @@ void addItem(std::string_view fileText, std::size_t slot, SetAside kind, std::si
   if (loadRecord.seen[slot][static_cast<std::size_t>(kind)]++ >= recordShownPerKind) return;
   recording([&] {
     Wording wording = words();
-    loadRecord.items.push_back({lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level,
-                                std::move(wording.text), std::move(wording.detail), 0,
-                                static_cast<std::uint8_t>(slot), kind});
+    auto& item = loadRecord.items.emplace_back(RecordItem{
+        lineStart, offsetIn(fileText, wording.at), 0, 0, wording.level, std::move(wording.text),
+        std::move(wording.detail), 0, static_cast<std::uint8_t>(slot), kind});
+    if (wording.fix) {
+      item.fixAt = offsetIn(fileText, wording.fix->at);
+      item.fixLength = wording.fix->at.size();
+      item.fix = std::move(wording.fix);
+      item.fix->at = {};
+    }
   });
 }
 
@@ -161,40 +167,58 @@ void recordSettings(std::string_view, const SettingsRead& read, const KeyName&) 
 
 void SettingsRecorder::settingsLine(std::string_view line, const SettingsLine& parsed) {
   const auto lineStart = offsetIn(fileText_, line);
-  const auto add = [&](std::optional<Wording> message) {
-    if (message) addItem(fileText_, noList, SetAside::setting, lineStart, [&] { return *message; });
+  // Whether a line has a finding is decided without memory, and counted before it is worded: a
+  // finding whose words find no memory is lost, never its count.
+  const auto add = [&](bool finds, auto words) {
+    if (finds) addItem(fileText_, noList, SetAside::setting, lineStart, [&] { return *words(); });
   };
-  recording([&] {
-    switch (parsed.kind) {
-      case SettingsLineKind::modActivateKey:
-      case SettingsLineKind::defaultEnabled:
-      case SettingsLineKind::writeLog:
-      case SettingsLineKind::showNotices:
-      case SettingsLineKind::reloadOnSave: {
-        auto& last = last_[static_cast<std::size_t>(parsed.kind) -
-                           static_cast<std::size_t>(SettingsLineKind::modActivateKey)];
-        if (!last.line.empty())
-          addItem(fileText_, noList, SetAside::setting, offsetIn(fileText_, last.line), [&] {
-            return settingSetAgainMessage(last.key, parsed.key, lineNumberAt(fileText_, lineStart));
-          });
-        last = {line, parsed.key};
-        if (parsed.kind == SettingsLineKind::modActivateKey)
-          add(keyNameMessage(line, parsed.value, resolveKeyName(parsed.value),
-                             "your keyboard layout"));
-        else
-          add(switchValueMessage(parsed.kind, line, parsed.value));
-        return;
+  switch (parsed.kind) {
+    case SettingsLineKind::modActivateKey:
+    case SettingsLineKind::defaultEnabled:
+    case SettingsLineKind::writeLog:
+    case SettingsLineKind::showNotices:
+    case SettingsLineKind::reloadOnSave: {
+      auto& last = last_[static_cast<std::size_t>(parsed.kind) -
+                         static_cast<std::size_t>(SettingsLineKind::modActivateKey)];
+      if (!last.line.empty())
+        addItem(fileText_, noList, SetAside::setting, offsetIn(fileText_, last.line), [&] {
+          return settingSetAgainMessage(last.key, parsed.key, lineNumberAt(fileText_, lineStart));
+        });
+      last = {line, parsed.key};
+      if (parsed.kind == SettingsLineKind::modActivateKey) {
+        const auto key = resolveKeyName(parsed.value);
+        add(keyNameFinds(parsed.value, key),
+            [&] { return keyNameMessage(line, parsed.value, key, "your keyboard layout"); });
+      } else {
+        add(switchValueFinds(parsed.value),
+            [&] { return switchValueMessage(parsed.kind, line, parsed.value); });
       }
-      case SettingsLineKind::unknownKey: add(unknownSettingMessage(line, parsed.key)); return;
-      case SettingsLineKind::noEquals: add(settingWithoutEqualsMessage(trimBlanks(line))); return;
-      default: return;
+      return;
     }
-  });
+    case SettingsLineKind::unknownKey:
+      add(unknownSettingFinds(line), [&] { return unknownSettingMessage(line, parsed.key); });
+      return;
+    case SettingsLineKind::noEquals: {
+      const auto trimmed = trimBlanks(line);
+      add(settingWithoutEqualsFinds(trimmed), [&] { return settingWithoutEqualsMessage(trimmed); });
+      return;
+    }
+    default: return;
+  }
 }
 
 void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view trimmedLine,
                                      const CallLine& line, ListId list) {
   if (looksLikeRemark(trimmedLine)) return;
+  if (isSettingLine(trimmedLine)) {
+    // A setting the settings pass reads (under a header indented in [Settings]) is used.
+    if (inSettings_) return;
+    ++loadRecord.lists[listIndex(list)].setAside;
+    addItem(fileText_, listIndex(list), SetAside::setting, lineStart, [&] {
+      return settingOutsideSettingsMessage(parseSettingsLine(trimmedLine, true).key, header_);
+    });
+    return;
+  }
   ++loadRecord.lists[listIndex(list)].setAside;
   recording([&] {
     if (line.kind == CallLineKind::noParentheses) {
@@ -210,7 +234,9 @@ void RecordingObserver::lineNotAdded(std::size_t lineStart, std::string_view tri
     addItem(fileText_, listIndex(list), SetAside::unknownName, lineStart, [&] {
       return unknownNativeMessage(trimmedLine, line, [&] {
         if (!suggester) suggester.emplace(NameSuggester::loadSearches);
-        return suggester->suggest(line.name);
+        auto nearest = suggester->suggest(line.name);
+        if (suggester->exhausted()) loadRecord.suggestionsLeftOut = true;
+        return nearest;
       });
     });
   });
@@ -238,6 +264,90 @@ void RecordingObserver::deadSectionEnds() {
                    deadHeaderMessage(deadHeaderWords(dead.header, dead.reading), dead.callLines),
                    {}};
   });
+}
+
+void RecordingObserver::headerLine(std::size_t lineStart, std::string_view line,
+                                   std::string_view trimmedLine, const SectionHeader&,
+                                   std::optional<ListId> list) {
+  header_ = trimmedLine;
+  const auto parsed = parseSettingsLine(line, inSettings_);
+  const auto slot = list ? listIndex(*list) : noList;
+  // The settings pass reads headers with "[" at the very start of the line only.
+  if (auto message = settingsHeaderMessage(line, trimmedLine, parsed, inSettings_))
+    addItem(fileText_, slot, SetAside::header, lineStart, [&] { return std::move(*message); });
+  if (parsed.kind == SettingsLineKind::header) inSettings_ = parsed.opensSettings;
+  if (!list) return;
+  if (auto message = listHeaderReadAsMessage(trimmedLine, *list))
+    addItem(fileText_, slot, SetAside::header, lineStart, [&] { return std::move(*message); });
+  auto& first = firstHeader_[slot];
+  if (first == 0) {
+    first = lineStart + 1;
+    return;
+  }
+  addItem(fileText_, slot, SetAside::header, lineStart, [&] {
+    return listHeaderAgainMessage(trimmedLine, *list, lineNumberAt(fileText_, first - 1));
+  });
+}
+
+void RecordingObserver::callWithMore(std::size_t lineStart, std::string_view line,
+                                     std::string_view trimmedLine, const CallLine& call,
+                                     ListId list) {
+  recording([&] {
+    if (auto message = callLineExtraMessage(line, trimmedLine, call, list))
+      addItem(fileText_, listIndex(list), SetAside::callMore, lineStart,
+              [&] { return std::move(*message); });
+  });
+}
+
+void recordLinesOutsideTheReaders(std::string_view fileText) {
+  const auto notes = catalogueReadNotes;
+  if (!notes.loneCarriageReturn && !notes.linesOutsideCallSections) return;
+  // The readers' own view of each line: the header it stands under and what that selects, the
+  // settings pass's state, a header meant as a call section (whose lines are its own finding).
+  std::string_view header;
+  std::optional<ListId> target;
+  bool underDeadHeader = false;
+  bool inSettings = false;
+  recording([&] {
+    forEachLine(fileText, [&](std::string_view line) {
+      const auto lineStart = offsetIn(fileText, line);
+      const auto trimmed = trimBlanks(line);
+      const bool isHeader = trimmed.starts_with('[');
+      if (isHeader) {
+        header = trimmed;
+        const auto reading = parseSectionHeader(trimmed);
+        target = selectedListId(reading);
+        underDeadHeader = !target && deadHeaderLooksMeant(trimmed, reading);
+      }
+      if (notes.loneCarriageReturn && line.find('\r') != std::string_view::npos)
+        addItem(fileText, target ? listIndex(*target) : noList, SetAside::lineEnd, lineStart,
+                [&] { return *loneCarriageReturnMessage(line); });
+      const bool settingsBefore = inSettings;
+      if (line.starts_with('[')) inSettings = parseSettingsLine(line, inSettings).opensSettings;
+      if (isHeader || target || !notes.linesOutsideCallSections || trimmed.empty()) return;
+      if (!settingsBefore && isSettingLine(line)) {
+        addItem(fileText, noList, SetAside::setting, lineStart, [&] {
+          return settingOutsideSettingsMessage(parseSettingsLine(line, true).key, header);
+        });
+        return;
+      }
+      if (underDeadHeader) return;
+      const auto call = parseCallLine(trimmed, names);
+      if (auto message = lineOutsideCallSectionsMessage(line, trimmed, header, settingsBefore, call,
+                                                        parseCatalogueLine(line)))
+        addItem(fileText, noList, SetAside::outside, lineStart,
+                [&] { return std::move(*message); });
+    });
+  });
+}
+
+const RecordItem* recordItemAt(std::size_t line, SetAside kind) {
+  const auto& items = loadRecord.items;
+  auto item = std::lower_bound(items.begin(), items.end(), line,
+                               [](const RecordItem& a, std::size_t l) { return a.line < l; });
+  for (; item != items.end() && item->line == line; ++item)
+    if (item->kind == kind) return &*item;
+  return nullptr;
 }
 
 void recordPreparedLists(std::string_view fileText) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,12 @@ enum class SetAside : std::uint8_t {
   unreadable,     // a call with an argument that cannot be converted: its list stops there
   readOtherwise,  // a call's argument the plugin pushes, but reads otherwise than it looks
   afterStop,      // a call after one that stops its list: never made
+  header,         // a header read otherwise than written (letter case, blanks, indentation)
+  callMore,       // a call line with more on it than its call (text after ")", an entry)
+  outside,        // a line outside the call sections that looks like a call or an entry
+  lineEnd,        // a carriage return that ends no line
 };
-inline constexpr std::size_t setAsideKinds = 8;
+inline constexpr std::size_t setAsideKinds = 12;
 
 // How many messages of one kind in one list are kept; the rest are counted.
 inline constexpr std::size_t recordShownPerKind = 10;
@@ -50,6 +55,11 @@ struct RecordItem {
   std::size_t more = 0;   // messages of its kind and list after it that were only counted
   std::uint8_t slot = 0;  // its list's index, or callListCount for a line of no list
   SetAside kind = SetAside::setting;
+  // The one sure edit the message names, if it has one: `length` bytes at offset `fixAt` of the
+  // file text become `fix->text`.
+  std::size_t fixAt = 0;
+  std::size_t fixLength = 0;
+  std::optional<Fix> fix = std::nullopt;  // its `at` is not kept: the text may be gone
 };
 
 struct ListRecord {
@@ -71,7 +81,10 @@ struct LoadRecord {
   std::array<ListRecord, callListCount> lists{};
   std::size_t deadHeaders = 0;
   std::size_t callsUnderDeadHeaders = 0;  // call lines under those headers, never run
-  std::vector<RecordItem> items;          // in file order once finished
+  // Some unknown name was worded without the nearest names: the load looks up only the first
+  // NameSuggester::loadSearches different ones.
+  bool suggestionsLeftOut = false;
+  std::vector<RecordItem> items;  // in file order once finished
   // Messages of each kind seen per list (index callListCount: no list), kept or only counted.
   std::array<std::array<std::size_t, setAsideKinds>, callListCount + 1> seen{};
 
@@ -82,6 +95,10 @@ struct LoadRecord {
 
 // The record of the last load.
 extern LoadRecord loadRecord;
+
+// The message of `kind` the finished record keeps for line `line` (from 1), or nothing: past the
+// first few of its kind and list, a line's message is only counted.
+const RecordItem* recordItemAt(std::size_t line, SetAside kind);
 
 // Starts the record of a new load (numbered after the last), keeping its storage.
 void beginLoadRecord(LoadReason reason, std::uint32_t tick);
@@ -106,7 +123,8 @@ class SettingsRecorder final : public SettingsObserver {
   std::array<KeyLine, 1 + switchKeyCount> last_{};
 };
 
-// Listens to the call-section reader over `fileText`: the lines it passes over without a call.
+// Listens to the call-section reader over `fileText`: the headers, the lines it passes over
+// without a call, and the calls with more on their line.
 class RecordingObserver final : public CallSectionObserver {
  public:
   explicit RecordingObserver(std::string_view fileText) : fileText_(fileText) {}
@@ -116,8 +134,16 @@ class RecordingObserver final : public CallSectionObserver {
                             const SectionHeader& header) override;
   void lineUnderDeadHeader(std::string_view line, std::string_view trimmedLine) override;
   void deadSectionEnds() override;
+  void headerLine(std::size_t lineStart, std::string_view line, std::string_view trimmedLine,
+                  const SectionHeader& header, std::optional<ListId> list) override;
+  void callWithMore(std::size_t lineStart, std::string_view line, std::string_view trimmedLine,
+                    const CallLine& call, ListId list) override;
 
  private:
+  std::string_view header_;  // the last header, trimmed (no data before the first)
+  bool inSettings_ = false;  // as the settings pass stands after that header
+  // Where the first header of each list starts, plus 1 (0: none yet).
+  std::array<std::size_t, callListCount> firstHeader_{};
   // The header meant as a call section being read, and the call lines under it so far.
   struct DeadSection {
     std::size_t lineStart = 0;
@@ -132,6 +158,11 @@ class RecordingObserver final : public CallSectionObserver {
 // Records, from the prepared lists, the calls that will run and those set aside (the lists and
 // the catalogue were read from `fileText`, which still holds those bytes).
 void recordPreparedLists(std::string_view fileText);
+
+// Records the lines the readers pass over that the catalogue's pass noted (catalogueReadNotes):
+// carriage returns that end no line, and lines outside the call sections that look like a call,
+// a setting or a catalogue entry without parameters. A file without them is not walked again.
+void recordLinesOutsideTheReaders(std::string_view fileText);
 
 // Gives every message its line and column in `fileText` and puts them in file order.
 void finishLoadRecord(std::string_view fileText);

@@ -77,6 +77,7 @@ KeyName loadReadText(std::string_view text) {
   recordSettings(text, read, key);
   RecordingObserver observer(text);
   readCallSections(text, &observer);
+  recordLinesOutsideTheReaders(text);
   prepareCallLists();
   numberPreparedLines(text);  // for what a fault of a call reports
   // The record reads the positions of what it reports in the bytes the readers read.

@@ -73,6 +73,7 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
     const char* arguments;
     int status;
     std::string firstLine;
+    std::size_t maxOutput = 8000;  // one error for a file that is not text
   } cases[] = {
       {"fifo", 2,
        "fifo: error: cannot read \"fifo\": it is not a regular file (a device, a pipe or a "
@@ -80,7 +81,9 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
       {"zero.ini", 2, "zero.ini: error: cannot read \"zero.ini\": it is not a regular file"},
       {"folder.ini", 2, "folder.ini: error: cannot read \"folder.ini\": it is a folder"},
       {"nul.ini", 2, "nul.ini:1:1: error: this is not a text file: the plugin finds nothing in it"},
-      {"noise.ini", 2, "noise.ini:"},  // the position of the first control byte varies
+      // Random bytes hold a few lines the catalogue reads as entries: the load found natives in
+      // it, so it is text to the plugin, and its findings are bounded per kind and list.
+      {"noise.ini", 2, "noise.ini:", 64000},  // the position of the first control byte varies
       {"crash-tail.ini", 2, "crash-tail.ini:6861:1: error: the file holds 100 NUL bytes"},
       {"partial-hash.ini", 1,
        "partial-hash.ini:2:35: warning: the hash \"0x8D7C38D9B0B988AG\" of MY_NATIVE is read "
@@ -105,7 +108,7 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_TRUE(outcome.firstLine.starts_with(c.firstLine)) << outcome.firstLine;
     EXPECT_FALSE(hasRawControlByte(outcome.output));
-    EXPECT_LT(outcome.output.size(), 8000u);  // one error for a file that is not text
+    EXPECT_LT(outcome.output.size(), c.maxOutput);
   }
   // The catalogue entry in a call section: its argument list is quoted too, so the CR cannot
   // overwrite the note's FILE:LINE:COLUMN.
@@ -117,9 +120,10 @@ TEST(CheckHostile, EachInputEndsAtOnceWithItsExitCodeAndFirstMessage) {
   EXPECT_NE(runCheck("nul.ini").output.find("\n    1048576 bytes of its 1048576 are NUL or other "
                                             "control bytes (1048576 NUL bytes; the first here)"),
             std::string::npos);
+  // The verdict is the load's: random bytes in which it found natives get the NUL bytes' note.
   const auto noisy = runCheck("noise.ini");
-  EXPECT_NE(noisy.firstLine.find(": error: this is not a text file: "), std::string::npos)
-      << noisy.firstLine;
+  EXPECT_NE(noisy.firstLine.find(": error: the file holds "), std::string::npos) << noisy.firstLine;
+  EXPECT_EQ(noisy.output.find("this is not a text file"), std::string::npos);
 }
 
 // A catalogue name of 32 MB and one unknown call, under a limit of 640 MB on the checker's
@@ -134,9 +138,9 @@ TEST(CheckHostile, AHugeCatalogueNameIsCheckedInModestMemory) {
                                   "(int a)=0x51\n INVALIDATE_IDLE_CAM()=0xF4F2C0D4EE209E20\n");
   const auto outcome = runCheck("huge.ini", "ulimit -v 655360; ");
   EXPECT_EQ(outcome.status, 2) << outcome.firstLine;
-  EXPECT_TRUE(
-      outcome.firstLine.starts_with("huge.ini:2:1: error: unknown native \"NOPE\": the "
-                                    "plugin skips this line"))
+  EXPECT_TRUE(outcome.firstLine.starts_with(
+      "huge.ini:2:1: error: the catalogue has no native \"NOPE\": the "
+      "plugin skips this line"))
       << outcome.firstLine;
   EXPECT_NE(outcome.output.find("huge.ini: 1 error, 0 warnings"), std::string::npos)
       << outcome.output;

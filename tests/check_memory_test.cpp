@@ -107,7 +107,7 @@ TEST(CheckMemory, RunningOutAnywhereEndsWithExit2AndAMessage) {
   const auto full = runCommand("Corvantide.ini", std::nullopt);
   const auto needed = test::allocationCount() - before;
   ASSERT_EQ(full.status, 2);
-  ASSERT_NE(full.out.find("unknown native \"NOPE\""), std::string::npos) << full.out;
+  ASSERT_NE(full.out.find("the catalogue has no native \"NOPE\""), std::string::npos) << full.out;
   ASSERT_TRUE(full.err.empty()) << full.err;
   ASSERT_GT(needed, 50u);
   for (std::size_t allowed = 0; allowed < needed; ++allowed) {

@@ -109,7 +109,7 @@ const Case fileCases[] = {
      "\xEF\xBB\xBF[HASH_LOOP]\nNOPE(1)\n",
      {"1:1: note: the file is saved as \"UTF-8 with BOM\": the plugin skips the three invisible "
       "bytes before line 1$",
-      "2:1: error: unknown native"}},
+      "2:1: error: the catalogue has no native"}},
     {"LoneCarriageReturnJoinsLines",
      "[HASH_LOOP]\rCLEAR_PED_TASKS(ped)\n",
      {"1:12: warning: a line ends here in a carriage return alone: the plugin joins it with the "
@@ -123,7 +123,7 @@ const Case fileCases[] = {
       "entry; write 0x and up to 16 digits$",
       "3:13: warning: the hash \"0x11112222333344445\" of BAR has more than 16 hexadecimal "
       "digits: the plugin skips this entry",
-      "5:1: error: unknown native \"FOO\"",
+      "5:1: error: the catalogue has no native \"FOO\"",
       "2:2: note: FOO is declared here, but its hash "
       "cannot be read$"}},
     {"TabInsideADeclaration",
@@ -206,11 +206,12 @@ TEST(Checker, HashReusedAfterItsNameMovedOnIsHarmless) {
 TEST(Checker, FileWithoutCatalogue) {
   sim::resetHost();
   const auto report = checkText("[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n");
-  expectDiagnostics(report, {"0:0: warning: the file has no catalogue: the plugin knows no native "
-                             "and runs no call; copy the catalogue of the default file\n",
-                             "2:1: error: unknown native \"CLEAR_PED_TASKS\": the plugin skips "
-                             "this line\n    the file has no catalogue entries, so no name is "
-                             "known"});
+  expectDiagnostics(
+      report, {"0:0: warning: the file has no catalogue: the plugin knows no native "
+               "and runs no call; copy the catalogue of the default file\n",
+               "2:1: error: the catalogue has no native \"CLEAR_PED_TASKS\": the plugin skips "
+               "this line\n    the file has no catalogue entries, so no name is "
+               "known"});
   expectDiagnostics(checkText(""), {"0:0: warning: the file has no catalogue:"});
 }
 
@@ -267,7 +268,7 @@ TEST(CheckCommand, ExitStatusSaysCleanWarningsOrErrors) {
   EXPECT_EQ(run({"warn.ini"}).status, 1);
   const auto failed = run({"error.ini"});
   EXPECT_EQ(failed.status, 2);
-  EXPECT_TRUE(failed.out.starts_with("error.ini:2:1: error: unknown native \"CLEAR\""))
+  EXPECT_TRUE(failed.out.starts_with("error.ini:2:1: error: the catalogue has no native \"CLEAR\""))
       << failed.out;
   // Without a file name, the plugin's own file in the working folder.
   test::writeFile("Corvantide.ini", clean);

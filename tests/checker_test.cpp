@@ -37,17 +37,12 @@ const Case cases[] = {
      {}},
     // Remarks are no syntax of call lines: the plugin skips a remark line because it names no
     // native, and ignores what follows a call's ")". Both are notes, so the player knows.
-    {"RemarksInCallSectionsAreNotedAsIgnored",
+    // Remarks are what the plugin ignores, as the player means: only a second call is lost.
+    {"RemarksInCallSectionsAreIgnoredQuietly",
      "[HASH_LOOP]\n; CLEAR_PED_TASKS(ped) is switched off for now\n# so is this: CLEAR(ped)\n"
      "// and this\nCLEAR_PED_TASKS(ped) ; a remark after the call\nCLEAR_PED_TASKS(ped);\n"
      "CLEAR_PED_TASKS(ped) // why\nCLEAR_PED_TASKS(ped); INVALIDATE_IDLE_CAM();\n",
-     {"2:1: note: the plugin ignores this line: it names no native, so it works as a remark\n"
-      "    call sections have no remark syntax",
-      "3:1: note: the plugin ignores this line", "4:1: note: the plugin ignores this line",
-      "5:22: note: \"; a remark after the call\" after the call is ignored: the plugin reads a "
-      "call line only up to its first \")\"$",
-      "6:21: note: \";\" after the call is ignored", "7:22: note: \"// why\" after the call",
-      "8:23: warning: a second call on this line is ignored: the plugin reads a call line only "
+     {"8:23: warning: a second call on this line is ignored: the plugin reads a call line only "
       "up to its first \")\"; put INVALIDATE_IDLE_CAM(...) on a line of its own$"}},
 
     // --- Call lines the plugin skips ---
@@ -55,28 +50,35 @@ const Case cases[] = {
      "[HASH_LOOP]\nclear_ped_tasks(ped)\nCLEAR_PED_TASK(ped)\nceil(1)\nCEILZ(1)\n[MORE]\n"
      " CEIL(float v)=0x1\n CEL(float v)=0x2\n CEILS(float v)=0x3\n SEIL(float v)=0x4\n"
      " CELLS(float v)=0x5\n",
-     {"2:1: error: unknown native \"clear_ped_tasks\": the plugin skips this line; write "
+     {"2:1: error: the catalogue has no native \"clear_ped_tasks\": the plugin skips this "
+      "line; write "
       "CLEAR_PED_TASKS\n    native names are case-sensitive$",
-      "3:1: error: unknown native \"CLEAR_PED_TASK\": the plugin skips this line; did you mean "
+      "3:1: error: the catalogue has no native \"CLEAR_PED_TASK\": the plugin skips this "
+      "line; did you mean "
       "CLEAR_PED_TASKS?$",
-      "4:1: error: unknown native \"ceil\": the plugin skips this line; write CEIL\n",
+      "4:1: error: the catalogue has no native \"ceil\": the plugin skips this line; write "
+      "CEIL\n",
       "5:1: error: the plugin skips this line; did you mean CEIL, CEILS or CEL?$"}},
     {"UnknownNameFarFromEveryNameGetsNoGuess",
      "[HASH_LOOP]\nXYZZY_QUUX_FROBNICATE(1)\n",
-     {"2:1: error: unknown native \"XYZZY_QUUX_FROBNICATE\": the plugin skips this line$"}},
+     {"2:1: error: the catalogue has no native \"XYZZY_QUUX_FROBNICATE\": the plugin skips "
+      "this line$"}},
     {"HashInsteadOfName",
      "[HASH_LOOP]\n  0xE1EF3C1216AFF2CD(ped)\n  0x1234(ped)\n",
-     {"2:3: error: unknown native \"0xE1EF3C1216AFF2CD\": the plugin skips this line; write "
+     {"2:3: error: the catalogue has no native \"0xE1EF3C1216AFF2CD\": the plugin skips "
+      "this line; write "
       "CLEAR_PED_TASKS\n    call lines name natives by name, not by hash$",
       "3:3: error: the plugin skips this line; write the native's name\n"}},
     // Lines copied from other tools: a namespace before the name, natives as arguments.
     {"NamespacePrefixIsDropped",
      "[HASH_LOOP]\nPLAYER::SET_PLAYER_WANTED_LEVEL(PLAYER::PLAYER_ID(), 0, false);\n"
      "ENTITY::NO_SUCH_NATIVE(1)\n",
-     {"2:1: error: unknown native \"PLAYER::SET_PLAYER_WANTED_LEVEL\": the plugin skips this "
+     {"2:1: error: the catalogue has no native \"PLAYER::SET_PLAYER_WANTED_LEVEL\": the "
+      "plugin skips this "
       "line; drop PLAYER::\n    native names are written without the namespace other tools put "
       "before them; write SET_PLAYER_WANTED_LEVEL(player, 0, false)$",
-      "3:1: error: unknown native \"ENTITY::NO_SUCH_NATIVE\": the plugin skips this line$"}},
+      "3:1: error: the catalogue has no native \"ENTITY::NO_SUCH_NATIVE\": the plugin "
+      "skips this line$"}},
     {"NativesWrittenAsArgumentsGetTheirWord",
      "[HASH_ONCE_B1]\nSET_PLAYER_WANTED_LEVEL(PLAYER_ID(), 2, false)\n"
      "SET_ENTITY_VISIBLE(PLAYER_PED_ID(), false, 0)\nCLEAR_PED_TASKS(PLAYER::PLAYER_PED_ID())\n"
@@ -600,33 +602,39 @@ TEST(Checker, RepeatsOfOneRuleKeepEachSeverityApart) {
 
 TEST(Checker, SuggestionsStopAfterTheirBudgetButErrorsGoOn) {
   sim::resetHost();
-  // 301 different names, each two letters away from CLEAR_PED_TASKS, and one misspelling that
-  // comes back on every other line.
+  // Eleven different names, each two letters away from CLEAR_PED_TASKS, and one misspelling
+  // that comes back in each list: the load looks up ten different names, and the checker says
+  // what the load said.
   std::vector<std::string> unknown;
-  for (int i = 0; i < 301; ++i)
-    unknown.push_back("CLEAR_PED_TASKS" + std::string(1, static_cast<char>('A' + i / 26)) +
-                      std::string(1, static_cast<char>('A' + i % 26)));
-  std::string text = "[HASH_LOOP]\n";
-  for (const auto& name : unknown) text += name + "(ped)\nCLEAR_PED_TASKZ(ped)\n";
-  // Every diagnostic shown: the repeats of one kind are not counted away here.
-  const auto report = checkText(text + std::string(catalogue), SIZE_MAX);
-  ASSERT_EQ(report.summary.errors, 602u);
-  ASSERT_EQ(report.diagnostics.size(), 603u);
+  for (int i = 0; i < 11; ++i)
+    unknown.push_back("CLEAR_PED_TASKS" + std::string(1, static_cast<char>('A' + i)) + "Q");
+  std::string text = "[HASH_LOOP]\nCLEAR_PED_TASKZ(ped)\n";                       // lines 1-2
+  for (std::size_t i = 0; i < 4; ++i) text += unknown[i] + "(ped)\n";             // 3-6
+  text += "[HASH_ONCE_B1]\nCLEAR_PED_TASKZ(ped)\n";                               // 7-8
+  for (std::size_t i = 4; i < 9; ++i) text += unknown[i] + "(ped)\n";             // 9-13
+  text += "[HASH_ONCE_B2]\n" + unknown[9] + "(ped)\n" + unknown[10] + "(ped)\n";  // 14-16
+  text += "CLEAR_PED_TASKZ(ped)\n";                                               // 17
+  const auto report = checkText(text + std::string(catalogue));
+  ASSERT_EQ(report.summary.errors, 14u);
+  ASSERT_EQ(report.diagnostics.size(), 15u);
   EXPECT_EQ(render(report.diagnostics.back()),
-            "0:0: note: the closest catalogue names are suggested for the first 300 different "
-            "unknown names only\n    later ones are reported without suggestions");
+            "0:0: note: the closest catalogue names are suggested for the first 10 different "
+            "unknown names only\n    later ones are reported without suggestions, here as in "
+            "Corvantide.log");
   const auto messageAt = [&](std::size_t line) {
     for (const auto& d : report.diagnostics)
       if (d.line == line) return d.message;
     return std::string();
   };
-  // The 300th different name (line 598) still has its suggestion, the 301st (line 600) none.
-  EXPECT_EQ(messageAt(598), "unknown native \"" + unknown[298] +
-                                "\": the plugin skips this line; did you mean CLEAR_PED_TASKS?");
-  EXPECT_EQ(messageAt(600), "unknown native \"" + unknown[299] + "\": the plugin skips this line");
+  // The tenth different name (line 13) still has its suggestion, the eleventh (line 15) none.
+  EXPECT_EQ(messageAt(13), "the catalogue has no native \"" + unknown[8] +
+                               "\": the plugin skips this line; did you mean "
+                               "CLEAR_PED_TASKS?");
+  EXPECT_EQ(messageAt(15),
+            "the catalogue has no native \"" + unknown[9] + "\": the plugin skips this line");
   // The repeated misspelling was searched early and keeps its suggestion to the end.
-  EXPECT_NE(messageAt(603).find("\"CLEAR_PED_TASKZ\": the plugin skips this line; did you mean "
-                                "CLEAR_PED_TASKS?"),
+  EXPECT_NE(messageAt(17).find("\"CLEAR_PED_TASKZ\": the plugin skips this "
+                               "line; did you mean CLEAR_PED_TASKS?"),
             std::string::npos);
 }
 

@@ -182,6 +182,48 @@ TEST(FastReaders, CatalogueLinesFoundByMarksMatchLineByLine) {
   }
 }
 
+// The catalogue's notes, which spare the default file a second walk, are what a plain walk of the
+// lines finds: a carriage return that ends no line, and a line outside the call sections that
+// may be a call (a "(" and a ")", no "=") or an entry without parameters or a setting (an "="
+// and no "(" before it, outside [Settings]). CRs stand at every place around the 64-byte steps
+// of the scan, before a line feed and before anything else.
+TEST(FastReaders, CatalogueNotesMatchAPlainWalk) {
+  const std::vector<std::string> pool = {" CEIL(float value)=0x11E019C8F43ACC8A",
+                                         "CEIL(1)",
+                                         "NAME=0x1",
+                                         "modactivatekey=F5",
+                                         "\n",
+                                         "\n",
+                                         "\r\n",
+                                         "\r",
+                                         " ",
+                                         "[HASH_LOOP]",
+                                         "[Settings]",
+                                         "  [Settings]",
+                                         "[CLOCK]",
+                                         "[HASH_ONCE_b1]",
+                                         "; x",
+                                         "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"};
+  for (int i = 0; i < 20000; ++i) {
+    auto text = compose(pool, 30);
+    bool lone = false;
+    bool outside = false;
+    walkConfigFile(text, names, [&](const WalkedLine& walked) {
+      lone = lone || walked.line.find('\r') != std::string_view::npos;
+      if (walked.isHeader || walked.target) return;
+      const auto kind = walked.catalogue.kind;
+      const bool parentheses = walked.line.find('(') != std::string_view::npos &&
+                               walked.line.find(')') != std::string_view::npos;
+      outside = outside || (kind == CatalogueLineKind::noEquals && parentheses) ||
+                (kind == CatalogueLineKind::noParentheses && !walked.inSettings);
+    });
+    clearCatalogue();
+    readNativeCatalogue(text);
+    ASSERT_EQ(catalogueReadNotes.loneCarriageReturn, lone) << '"' << text << '"';
+    ASSERT_EQ(catalogueReadNotes.linesOutsideCallSections, outside) << '"' << text << '"';
+  }
+}
+
 TEST(FastReaders, FloatsMatchTheGeneralReader) {
   const std::vector<std::string> signs = {"", "", "-", "+", " ", " -", "--"};
   const std::vector<std::string> digits = {"",   "0",   "1",       "5",       "9",

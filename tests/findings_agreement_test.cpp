@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "natives/catalogue.h"
 #include "runtime/load_log.h"
 #include "runtime/load_record.h"
 #include "runtime/loader.h"
@@ -37,10 +38,30 @@ bool isWholeFileNote(const check::Diagnostic& d) {
          d.message.starts_with("the file holds ") || d.message.starts_with("this is not a text");
 }
 
+// What a file's check must show besides agreeing with the log.
+enum class Expect {
+  lineFindings,  // at least one finding about a line, each of them in the log
+  nothing,       // no finding at all, in the checker nor in the log
+  notText,       // the checker's one verdict that the file is no text, and nothing else
+};
+
 struct BrokenFile {
   const char* name;
-  std::string text;  // the catalogue is appended
+  std::string text;
+  Expect expect = Expect::lineFindings;
+  bool withCatalogue = true;  // the catalogue is appended
 };
+
+std::string manyUnknownNames() {
+  // Twelve different misspellings in two lists: the load looks up the nearest names of the first
+  // ten only, and the checker must say no more than the log about the last two.
+  std::string text = "[HASH_LOOP]\n";
+  for (int i = 0; i < 12; ++i) {
+    if (i == 6) text += "[HASH_ONCE_B1]\n";
+    text += "CLEAR_PED_TASK" + std::string(1, static_cast<char>('A' + i)) + "(ped)\n";
+  }
+  return text;
+}
 
 // Each a small file with the mistake that the plugin used to keep to itself, or to word apart.
 const std::vector<BrokenFile>& brokenFiles() {
@@ -72,6 +93,31 @@ const std::vector<BrokenFile>& brokenFiles() {
       {"a setting set again",
        "[Settings]\nshownotices=true\nshownotices=false\nmodactivatekey=F6\nmodactivatekey=F7\n"
        "reloadonsave=yes\nreloadonsave=true\n"},
+      {"calls outside the call sections",
+       "CLEAR_PED_TASKS(ped)\n[Settings]\nCLEAR_PED_TASKS(ped)\n[CLOCK]\n"
+       "ADVANCE_CLOCK_TIME_TO(1, 2, 3)\nNOPE(1)\nMY_NATIVE=0x1234\n"},
+      {"a catalogue line in a call section", "[HASH_LOOP]\n MY_OWN_NATIVE(Ped ped)=0x1234ABCD\n"},
+      {"text after the call",
+       "[HASH_LOOP]\nCLEAR_PED_TASKS(ped) now\nCLEAR_PED_TASKS(ped); CLEAR_PED_TASKS(ped)\n"
+       "CLEAR_PED_TASKS)ped(\n"},
+      {"remarks in a call section",
+       "[HASH_LOOP]\n; a remark\n# another\n// and one more\nCLEAR_PED_TASKS(ped) ; why\n"
+       "CLEAR_PED_TASKS(ped) // and how\n",
+       Expect::nothing},
+      {"carriage returns that end no line",
+       "[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\rCLEAR_PED_TASKS(ped)\n[CLOCK]\n\r\n; x\ry\n"},
+      {"headers read otherwise",
+       "[settings]\nmodactivatekey=F6\n  [Settings]\ndefaultenabled=true\n[Settings] x\n"
+       "  [HASH_LOOP]\nwritelog=true\n[HASH_ONCE_B01]\nCLEAR_PED_TASKS(ped)\n[HASH_LOOP]\n"
+       "[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\n"},
+      {"settings outside [Settings]",
+       "modactivatekey=F6\n[HASH_LOOP]\nwritelog=false\n[CLOCK]\nshownotices=true\n"
+       "[HASH_ONCE_b2]\ndefaultenabled=true\n"},
+      {"a few NUL bytes", std::string("[HASH_LOOP]\nCLEAR_PED_TASKS(ped)\0\n", 34)},
+      {"control bytes in a file that loads",
+       "[HASH_LOOP]\n;" + std::string(80, '\x01') + "\nCLEAR_PED_TASKS(ped) x\n"},
+      {"nothing but NUL bytes", std::string(300, '\0'), Expect::notText, false},
+      {"suggestions for the first ten names", manyUnknownNames()},
   };
   return all;
 }
@@ -81,7 +127,7 @@ TEST(FindingsAgreement, EveryLineFindingOfTheCheckerIsInTheLogWithItsWordsAndCou
     SCOPED_TRACE(file.name);
     test::ScratchDir dir;
     test::startFresh();
-    const auto text = file.text + std::string(catalogue);
+    const auto text = file.text + std::string(file.withCatalogue ? catalogue : "");
     test::writeFile("Corvantide.ini", text);
     loadConfiguration();
     const auto record = loadRecord;
@@ -96,14 +142,39 @@ TEST(FindingsAgreement, EveryLineFindingOfTheCheckerIsInTheLogWithItsWordsAndCou
       EXPECT_NE(std::find(items.begin(), items.end(), printed), items.end())
           << "the checker prints\n  " << printed << "\nbut the log has none such";
     }
-    // Each file has a mistake the checker finds on a line: the comparison compared something.
-    EXPECT_GT(lineFindings, 0u);
+    switch (file.expect) {
+      case Expect::lineFindings:
+        // The file has a mistake the checker finds on a line: the comparison compared something.
+        EXPECT_GT(lineFindings, 0u);
+        break;
+      case Expect::nothing:
+        EXPECT_TRUE(report.diagnostics.empty()) << check::formatText("Corvantide.ini", report);
+        EXPECT_TRUE(items.empty()) << test::readFile("Corvantide.log");
+        break;
+      case Expect::notText:
+        ASSERT_EQ(report.diagnostics.size(), 1u) << check::formatText("Corvantide.ini", report);
+        EXPECT_TRUE(report.diagnostics[0].message.starts_with("this is not a text file"));
+        EXPECT_EQ(record.natives, 0u);
+        break;
+    }
     EXPECT_EQ(report.summary.natives, record.natives);
     for (std::size_t list = 0; list < callListCount; ++list) {
       EXPECT_EQ(report.summary.calls[list], record.lists[list].willRun) << list;
       EXPECT_EQ(report.summary.setAside[list], record.lists[list].setAside) << list;
     }
   }
+}
+
+// The default file, as the plugin writes it (CR LF), holds no line the load must walk the file
+// again for: the catalogue's pass notes none, and the load finds nothing to say.
+TEST(FindingsAgreement, TheDefaultFileNeedsNoSecondWalk) {
+  test::ScratchDir dir;
+  test::startFresh();
+  loadConfiguration();  // writes the default file, then reads it
+  ASSERT_EQ(loadRecord.natives, 6673u);
+  EXPECT_FALSE(catalogueReadNotes.loneCarriageReturn);
+  EXPECT_FALSE(catalogueReadNotes.linesOutsideCallSections);
+  EXPECT_TRUE(loadRecord.items.empty());
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(LoadLog, LinesEqualTheCheckersLinesForTheSameFault) {
       bool found = false;
       for (const auto& c : checkerLines)
         found = found || c == line ||
-                (line.find("unknown native") != std::string::npos &&
+                (line.find("the catalogue has no native") != std::string::npos &&
                  c.starts_with(line + "; did you mean "));
       EXPECT_TRUE(found) << line;
     }

@@ -115,10 +115,12 @@ TEST_F(OutOfMemory, ALoadLoadsTheWholeFileOrNothingAndNeverThrows) {
 }
 
 // More than ten lines set aside of each kind in several lists, one kind to a list, so that past
-// the tenth only a count grows: unknown names in the loop list, argument counts in B1, lines
-// without parentheses in B2, headers that select no list.
+// the tenth only a count grows: unknown settings, unknown names in the loop list, argument counts
+// in B1, lines without parentheses in B2, headers that select no list.
 std::string manyLinesSetAside() {
-  std::string text = "[HASH_LOOP]\n";
+  std::string text = "[Settings]\n";
+  for (int i = 0; i < 12; ++i) text += "nope_" + std::to_string(i) + "=1\n";
+  text += "[HASH_LOOP]\n";
   for (int i = 0; i < 12; ++i) text += "NOPE_" + std::to_string(i) + "(1)\n";
   text += "[HASH_ONCE_B1]\n";
   for (int i = 0; i < 12; ++i) text += "CLEAR_PED_TASKS(ped, " + std::to_string(i) + ")\n";
@@ -128,12 +130,12 @@ std::string manyLinesSetAside() {
   return text + "[PED]\n CLEAR_PED_TASKS(Ped ped)=0xE1EF3C1216AFF2CD\n";
 }
 
-// The lines of list slot `slot` the record accounts for: each message kept, and the lines counted
-// after it.
-std::size_t linesAccountedFor(std::size_t slot) {
+// The lines of kind `kind` in list slot `slot` the record accounts for: each message kept, and
+// the lines counted after it.
+std::size_t linesAccountedFor(std::size_t slot, SetAside kind) {
   std::size_t lines = 0;
   for (const auto& item : loadRecord.items)
-    if (item.slot == slot) lines += 1 + item.more;
+    if (item.slot == slot && item.kind == kind) lines += 1 + item.more;
   return lines;
 }
 
@@ -159,18 +161,24 @@ TEST_F(OutOfMemory, OneAllocationFailingInALoadLosesAMessageButNeverItsCount) {
     if (loadRecord.read != FileRead::read) continue;  // the readers' memory: nothing loaded
     const struct {
       std::size_t slot;
-      std::size_t lines;
-    } expected[] = {{listIndex(loopListId), 12},
-                    {listIndex(onceListId(Button::B, 1)), 12},
-                    {listIndex(onceListId(Button::B, 2)), 12},
-                    {callListCount, 12}};
+      SetAside kind;
+    } expected[] = {{listIndex(loopListId), SetAside::unknownName},
+                    {listIndex(onceListId(Button::B, 1)), SetAside::argumentCount},
+                    {listIndex(onceListId(Button::B, 2)), SetAside::noCall},
+                    {callListCount, SetAside::deadHeader},
+                    {callListCount, SetAside::setting}};
     for (const auto& list : expected) {
       SCOPED_TRACE(list.slot);
-      const auto recorded = list.slot == callListCount ? loadRecord.deadHeaders
-                                                       : loadRecord.lists[list.slot].setAside;
-      EXPECT_EQ(recorded, list.lines);
-      // A message whose words found no memory is counted with the last one kept of its list.
-      EXPECT_EQ(linesAccountedFor(list.slot), list.lines);
+      SCOPED_TRACE(static_cast<int>(list.kind));
+      const auto recorded =
+          list.kind == SetAside::deadHeader ? loadRecord.deadHeaders
+          : list.kind == SetAside::setting
+              ? loadRecord.seen[callListCount][static_cast<std::size_t>(list.kind)]
+              : loadRecord.lists[list.slot].setAside;
+      EXPECT_EQ(recorded, 12u);
+      // A message whose words found no memory is counted with the last one kept of its kind and
+      // list.
+      EXPECT_EQ(linesAccountedFor(list.slot, list.kind), 12u);
     }
     if (loadRecord.incomplete) ++lost;
   }

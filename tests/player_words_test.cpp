@@ -45,7 +45,7 @@ struct WhyCase {
   const char* name;
   const char* sections;
   std::size_t line;   // of the line the case is about
-  const char* first;  // the checker's first line about it, without the file name
+  const char* first;  // the checker's first line about it, without the file name; "": none
   bool inLog;         // the load log reports it too, with the same first line
 };
 
@@ -57,7 +57,8 @@ const WhyCase whyCases[] = {
      "bytes before line 1",
      false},
     {"LowerCaseName", "[HASH_LOOP]\nclear_ped_tasks(ped)\n", 2,
-     "2:1: error: unknown native \"clear_ped_tasks\": the plugin skips this line; write "
+     "2:1: error: the catalogue has no native \"clear_ped_tasks\": the plugin skips this "
+     "line; write "
      "CLEAR_PED_TASKS",
      true},
     {"ArgumentLeftOut", "[HASH_ONCE_B2]\nSET_ENTITY_HEALTH(ped, 200)\n", 2,
@@ -82,7 +83,8 @@ const WhyCase whyCases[] = {
      "2:16: warning: \"f9\" is no key name: the plugin uses F5 instead; write F9", true},
     {"NamespacePrefix",
      "[HASH_LOOP]\nPLAYER::SET_PLAYER_WANTED_LEVEL(PLAYER::PLAYER_ID(), 0, false);\n", 2,
-     "2:1: error: unknown native \"PLAYER::SET_PLAYER_WANTED_LEVEL\": the plugin skips this "
+     "2:1: error: the catalogue has no native \"PLAYER::SET_PLAYER_WANTED_LEVEL\": the "
+     "plugin skips this "
      "line; drop PLAYER::",
      true},
     {"PlayerIdAsAnArgument", "[HASH_LOOP]\nSET_PLAYER_WANTED_LEVEL(PLAYER_ID(), 0, false)\n", 2,
@@ -102,18 +104,12 @@ const WhyCase whyCases[] = {
      "2:27: error: GET_VEHICLE_PED_IS_IN(...) cannot be an argument: the plugin skips this call; "
      "write vehicle",
      true},
-    {"SemicolonAfterTheCall", "[HASH_LOOP]\nCLEAR_PED_TASKS(ped);\n", 2,
-     "2:21: note: \";\" after the call is ignored: the plugin reads a call line only up to its "
-     "first \")\"",
-     false},
-    {"RemarkAfterTheCall", "[HASH_LOOP]\nCLEAR_PED_TASKS(ped) // stop what you do\n", 2,
-     "2:22: note: \"// stop what you do\" after the call is ignored: the plugin reads a call line "
-     "only up to its first \")\"",
-     false},
-    {"RemarkLine", "[HASH_LOOP]\n// CLEAR_PED_TASKS(ped)\n", 2,
-     "2:1: note: the plugin ignores this line: it names no native, so it works as a remark", false},
-    {"SemicolonRemarkLine", "[HASH_LOOP]\n; CLEAR_PED_TASKS(ped)\n", 2,
-     "2:1: note: the plugin ignores this line: it names no native, so it works as a remark", false},
+    // Remarks, on a line of their own or after a call: the plugin ignores them as the player
+    // means, and nothing says more.
+    {"SemicolonAfterTheCall", "[HASH_LOOP]\nCLEAR_PED_TASKS(ped);\n", 2, "", true},
+    {"RemarkAfterTheCall", "[HASH_LOOP]\nCLEAR_PED_TASKS(ped) // stop what you do\n", 2, "", true},
+    {"RemarkLine", "[HASH_LOOP]\n// CLEAR_PED_TASKS(ped)\n", 2, "", true},
+    {"SemicolonRemarkLine", "[HASH_LOOP]\n; CLEAR_PED_TASKS(ped)\n", 2, "", true},
 };
 
 class WhyCases : public ::testing::TestWithParam<WhyCase> {};
@@ -126,16 +122,21 @@ TEST_P(WhyCases, CheckerAndLogSayTheSameFirstLine) {
   std::vector<check::Diagnostic> atLine;
   for (const auto& d : report.diagnostics)
     if (d.line == c.line) atLine.push_back(d);
+  const auto prefix = "Corvantide.ini:" + std::to_string(c.line) + ":";
+  std::vector<std::string> logged;
+  for (const auto& item : logItems(text))
+    if (item.starts_with(prefix)) logged.push_back(item);
+  if (*c.first == '\0') {
+    EXPECT_TRUE(atLine.empty()) << formatText("Corvantide.ini", report);
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    return;
+  }
   ASSERT_FALSE(atLine.empty()) << formatText("Corvantide.ini", report);
   const auto shown = check::textLine("Corvantide.ini", atLine.front());
   EXPECT_EQ(firstLine(shown), std::string("Corvantide.ini:") + c.first);
   // One line of about 100 characters; what explains more is on the next.
   EXPECT_LE(atLine.front().message.size(), 110u) << atLine.front().message;
 
-  const auto prefix = "Corvantide.ini:" + std::to_string(c.line) + ":";
-  std::vector<std::string> logged;
-  for (const auto& item : logItems(text))
-    if (item.starts_with(prefix)) logged.push_back(item);
   if (c.inLog) {
     ASSERT_EQ(logged.size(), 1u);
     // The first line and the detail both, as the checker's report gives them.

@@ -39,8 +39,8 @@ endfunction()
 
 read_console(check "'${CHECK}'" "'${folder}\\Corvantide.ini'")
 set(ini "${folder}\\Corvantide.ini")
-expect_on_screen(corvantide-check "${ini}:4:1: error: unknown native \"CLÉAR_PED_TASKS\""
-                 "${ini}:5:1: error: unknown native \"ゲーム\"")
+expect_on_screen(corvantide-check "${ini}:4:1: error: the catalogue has no native \"CLÉAR_PED_TASKS\""
+                 "${ini}:5:1: error: the catalogue has no native \"ゲーム\"")
 # The same lines as the report written to a file.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
                         "${WINE_RUN}" "${CHECK}" "${ini}"

@@ -59,7 +59,7 @@ foreach(locale ru_RU.UTF-8 ja_JP.UTF-8)
     set(ini "${folder}\\Corvantide.ini")
     run_tool(${locale} "${WORK_DIR}/started" "${CHECK}" "${ini}")
     expect("${locale}: corvantide-check ${name}\\Corvantide.ini" 2
-           "${ini}:4:1: error: unknown native \"CLÉAR_PED_TASKS\""
+           "${ini}:4:1: error: the catalogue has no native \"CLÉAR_PED_TASKS\""
            "${ini}: 1 error, 1 warning, 0 notes (4 lines; 0 natives; calls that will run: none; set aside: loop 1; on/off key F6")
     run_tool(${locale} "${WORK_DIR}/started" "${SIM}" -C "${folder}")
     expect("${locale}: corvantide-sim -C ${name}" 0

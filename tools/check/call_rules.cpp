@@ -10,6 +10,7 @@
 #include "exec/conversion.h"
 #include "exec/prepared.h"
 #include "findings/argument_findings.h"
+#include "runtime/load_record.h"
 #include "tools/check/messages.h"
 #include "tools/check/rules.h"
 #include "tools/common/quote.h"
@@ -20,9 +21,19 @@ namespace {
 
 void checkUnknownName(Check& check, const WalkedLine& walked) {
   const auto& call = walked.call;
-  addWording(check, walked.number, walked.line, unknownNativeMessage(walked.trimmed, call, [&] {
-               return check.suggester.suggest(call.name);
-             }));
+  // The load's own words, with the nearest names it looked up; a line past the first few of its
+  // list is only counted, by the load and here alike.
+  // One kind of diagnostic either way, counted as one past the first few of a list.
+  const auto site = Site::here();
+  if (const auto* item = recordItemAt(walked.number, SetAside::unknownName)) {
+    Message message{item->text, item->detail};
+    if (item->fix)
+      message.fix = FixEdit{walked.number, item->column + (item->fixAt - item->at), item->fixLength,
+                            item->fix->text, item->fix->label};
+    check.diagnostics.add(severityOf(item->level), walked.number, item->column, std::move(message),
+                          walked.number, site);
+  } else
+    addWording(check, walked.number, walked.line, unknownNativeMessage(walked.trimmed, call), site);
   if (const auto bad = check.badHashLine.find(call.name); bad != check.badHashLine.end())
     check.diagnostics.noteAt(bad->second.first, bad->second.second,
                              {tools::escaped(call.name) + " is declared here, but its hash "
@@ -92,46 +103,36 @@ void checkCallLine(Check& check, const WalkedLine& walked) {
   const auto& list = preparedList(*walked.target);
   const auto* prepared =
       walked.isCall() ? &list.calls[check.callsMet[listIndex(*walked.target)]++] : nullptr;
-  if (isSettingLine(line)) return;
-  if (auto remark = remarkLineMessage(trimmed, call)) {
-    addWording(check, number, line, std::move(*remark));
-    return;
-  }
+  // A setting is the settings' rules', and a remark is what it looks like.
+  if (isSettingLine(line) || looksLikeRemark(trimmed)) return;
   switch (call.kind) {
     case CallLineKind::noParentheses: checkParentheses(check, walked); return;
     case CallLineKind::unknownName: checkUnknownName(check, walked); return;
     case CallLineKind::call: break;
   }
+  // A catalogue entry's note comes before what its arguments give; other text after the call
+  // after them.
   const bool entry = isCatalogueEntry(walked);
-  if (entry)
-    check.diagnostics.add(
-        Severity::note, number, line, trimmed,
-        {"the plugin also runs this catalogue entry as a call of " + tools::escaped(call.name) +
-             ", as it stands in " + listName(*walked.target) + "; move it under another header",
-         "it reads the arguments (" + tools::escaped(call.argumentText) +
-             "); the catalogue is read in every section"});
+  const auto more = [&] {
+    if (auto message = callLineExtraMessage(line, trimmed, call, *walked.target))
+      addWording(check, number, line, std::move(*message));
+  };
+  if (entry) more();
   checkArguments(check, walked, list, *prepared);
   auto& stoppedAt = check.stoppedAt[listIndex(*walked.target)];
   if (stoppedAt != 0 && !prepared->skipped && !prepared->stops)
     addWording(check, number, line, afterStopMessage(trimmed, stoppedAt, *walked.target));
   if (stoppedAt == 0 && prepared->stops) stoppedAt = number;
-  const auto open = trimmed.find('(');
-  const auto close = trimmed.find(')');
-  if (close < open)
-    check.diagnostics.add(Severity::note, number, line, trimmed.substr(close),
-                          "the first \")\" stands before the \"(\": the plugin reads the "
-                          "arguments to the end of the line; remove that \")\"");
-  else if (auto rest = trailingTextMessage(trimmed, call); rest && !entry)
-    addWording(check, number, line, std::move(*rest));
+  if (!entry) more();
 }
 
 void finishCalls(Check& check) {
-  if (check.suggester.exhausted())
+  if (loadRecord.suggestionsLeftOut)
     check.diagnostics.add(
         Severity::note, 0, 0,
         {"the closest catalogue names are suggested for the first " +
-             std::to_string(check.suggester.maxSearches()) + " different unknown names only",
-         "later ones are reported without suggestions"},
+             std::to_string(NameSuggester::loadSearches) + " different unknown names only",
+         "later ones are reported without suggestions, here as in Corvantide.log"},
         0);
 }
 

@@ -74,8 +74,12 @@ bool checkBytes(Check& check) {
     ++controls;
     if (firstAt == std::string_view::npos && byte == 0) firstAt = i;
   }
-  // Typed text has next to no control bytes; random bytes have about one in nine.
-  const bool notText = controls > 0 && controls >= text.size() / 20;
+  // The load's verdict: bytes no text holds, and the plugin found nothing in the file (no native,
+  // no call that will run) is a file that is not text (damaged by a crash, random bytes).
+  const auto& summary = check.summary;
+  std::size_t calls = 0;
+  for (const auto count : summary.calls) calls += count;
+  const bool notText = controls > 0 && summary.natives == 0 && calls == 0;
   if (!notText && nuls == 0) return true;
   if (firstAt == std::string_view::npos)
     for (firstAt = 0; firstAt < text.size(); ++firstAt)
@@ -108,14 +112,8 @@ bool checkBytes(Check& check) {
 }
 
 void checkLineEnd(Check& check, const WalkedLine& walked) {
-  const auto line = walked.line;
-  if (const auto cr = line.find('\r'); cr != std::string_view::npos)
-    check.diagnostics.add(
-        Severity::warning, walked.number, columnOf(line, line.substr(cr)),
-        {"a line ends here in a carriage return alone: the plugin joins it with the next; save "
-         "the file with Windows line ends",
-         "the plugin ends a line at a line feed only (old Mac files end lines otherwise)"},
-        walked.number);
+  if (auto message = loneCarriageReturnMessage(walked.line))
+    addWording(check, walked.number, walked.line, std::move(*message));
 }
 
 bool isCatalogueEntry(const WalkedLine& walked) {
@@ -125,15 +123,6 @@ bool isCatalogueEntry(const WalkedLine& walked) {
 
 bool isSettingKind(SettingsLineKind kind) {
   return kind >= SettingsLineKind::modActivateKey && kind <= SettingsLineKind::reloadOnSave;
-}
-
-bool isSettingLine(std::string_view line) {
-  return isSettingKind(parseSettingsLine(line, true).kind);
-}
-
-std::string where(const WalkedLine& walked) {
-  if (walked.sectionHeader.data() == nullptr) return "before the first section header";
-  return "in " + inQuotes(walked.sectionHeader);
 }
 
 }  // namespace corvantide::check

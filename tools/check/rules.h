@@ -77,7 +77,6 @@ struct Check {
   std::array<std::size_t, callListCount> callsMet{};
   // The line of the call that stops each list (0: none): the calls after it are never made.
   std::array<std::size_t, callListCount> stoppedAt{};
-  NameSuggester suggester;
 };
 
 // The checker's severity of a message the plugin's own words give.
@@ -107,15 +106,15 @@ inline void addWording(Check& check, std::size_t number, std::string_view line, 
 void loadAsThePlugin(Check& check);
 // Returns false when the file is UTF-16, where nothing else means anything.
 bool checkEncoding(Check& check);
-// Returns false when the file is not text at all: NUL bytes (a file damaged by a crash) or other
-// control bytes in numbers no text file has. A few NUL bytes in a text get one error.
+// Returns false when the file is not text at all: NUL or other control bytes, in a file the load
+// found nothing in (no native, no call). A few NUL bytes in a text get one error, a whole-file
+// view (their count) that a load, which reads them as part of their lines, does not need.
 bool checkBytes(Check& check);
 // A line's own end: a lone carriage return.
 void checkLineEnd(Check& check, const WalkedLine& walked);
 
 // What a line is, for every part. Lines a player writes as remarks (looksLikeRemark, in the
-// plugin's words) get no diagnostic: the plugin has no remark syntax, so such a line is skipped
-// because it is nothing else.
+// plugin's words) get no diagnostic: the plugin skips them, as the player means.
 bool isCatalogueEntry(const WalkedLine& walked);
 // A key of [Settings] the plugin reads: modactivatekey and the four switches.
 bool isSettingKind(SettingsLineKind kind);
@@ -124,10 +123,6 @@ inline std::size_t settingIndex(SettingsLineKind kind) {
   return static_cast<std::size_t>(kind) -
          static_cast<std::size_t>(SettingsLineKind::modActivateKey);
 }
-// A line of a key the plugin reads, wherever it stands.
-bool isSettingLine(std::string_view line);
-// Where the line stands, for messages: "in "[HEADER]"" or before the first header.
-std::string where(const WalkedLine& walked);
 
 // --- The settings (settings_rules.cpp) ---
 

@@ -37,34 +37,10 @@ void checkSkippedLine(Check& check, const WalkedLine& walked) {
     return;
   }
   // outsideSettings
-  const auto asSetting = parseSettingsLine(line, true);
-  if (!isSettingKind(asSetting.kind)) return;
-  check.diagnostics.add(Severity::warning, number, line, asSetting.key,
-                        {tools::escaped(asSetting.key) +
-                             " stands outside [Settings]: the plugin ignores it; put it under "
-                             "the [Settings] header",
-                         "it stands " + where(walked) +
-                             "; a [Settings] header counts only with \"[\" at the very start "
-                             "of its line"});
-}
-
-// A header with blanks before it is no header to the settings pass.
-void checkIndentedHeader(Check& check, const WalkedLine& walked) {
-  const auto trimmed = walked.trimmed;
-  if (!trimmed.starts_with('[') || walked.line.starts_with('[')) return;
-  const bool opens = parseSettingsLine(trimmed, false).opensSettings;
-  if (opens && !walked.inSettings)
-    check.diagnostics.add(
-        Severity::warning, walked.number, walked.line, trimmed,
-        {"this [Settings] header is indented: the plugin ignores the settings under it; remove "
-         "the blanks before it",
-         "the plugin takes a settings header only with \"[\" at the very start of the line"});
-  else if (!opens && walked.inSettings)
-    check.diagnostics.add(
-        Severity::note, walked.number, walked.line, trimmed,
-        {"this header is indented: the plugin reads the lines below it as [Settings] lines",
-         "a header ends the [Settings] section only with \"[\" at the very start of the "
-         "line"});
+  if (!isSettingLine(line)) return;
+  addWording(
+      check, number, line,
+      settingOutsideSettingsMessage(parseSettingsLine(line, true).key, walked.sectionHeader));
 }
 
 // A letter key's code comes from the keyboard layout; say which one the checker assumed (a
@@ -93,19 +69,11 @@ void checkSettingsLine(Check& check, const WalkedLine& walked) {
   const auto line = walked.line;
   const auto trimmed = walked.trimmed;
   const auto& parsed = walked.settings;
+  if (walked.isHeader)
+    if (auto message = settingsHeaderMessage(line, trimmed, parsed, walked.inSettings))
+      addWording(check, number, line, std::move(*message));
   switch (parsed.kind) {
-    case SettingsLineKind::header:
-      if (parsed.opensSettings && trimmed != "[Settings]")
-        check.diagnostics.add(Severity::note, number, line, line,
-                              "the plugin takes this line as a [Settings] header, as it "
-                              "contains \"[Settings]\"");
-      else if (!parsed.opensSettings && lowerCased(line).find("[settings]") != std::string::npos)
-        check.diagnostics.add(
-            Severity::warning, number, line, line,
-            {inQuotes(trimmed) + " is not the settings header: the plugin ignores the settings "
-                                 "under it; write [Settings]",
-             "letter case matters in headers"});
-      return;
+    case SettingsLineKind::header: return;
     case SettingsLineKind::modActivateKey: checkKeyName(check, number, line, parsed); return;
     case SettingsLineKind::defaultEnabled:
     case SettingsLineKind::writeLog:
@@ -123,7 +91,6 @@ void checkSettingsLine(Check& check, const WalkedLine& walked) {
     case SettingsLineKind::empty:
     default: break;
   }
-  checkIndentedHeader(check, walked);
 }
 
 void finishSettingLine(Check& check, std::size_t number) {
