@@ -22,6 +22,7 @@ namespace corvantide {
 namespace {
 
 using test::Json;
+using namespace std::string_view_literals;
 
 std::string withCatalogue(std::string_view file) {
   return std::string(file) + std::string(check::fixtures::catalogue) +
@@ -222,9 +223,9 @@ TEST(PageApi, DefaultFileIsWhatThePluginWritesWithWindowsLineEnds) {
 // as the escaper's characters (an invalid byte as the character of its number).
 TEST(PageApi, AnyBytesGiveValidJson) {
   const std::vector<std::string> files = {
-      std::string("[HASH_LOOP]\nBAD\xFF\xC3(1)\nCLEAR_PED_TASKS(p\0ed)\n", 39),
+      std::string("[HASH_LOOP]\nBAD\xFF\xC3(1)\nCLEAR_PED_TASKS(p\0ed)\n"sv),
       "[Settings]\nmodactivatekey=\x1B[31m\"\\\n[HASH_LOOP]\n\"QUOTE\\D\"(1)\n",
-      std::string("[CAT]\n N\xE9\0W(int \xFF)=0x1\n", 25) + "[HASH_LOOP]\nN\xE9(1)\n",
+      std::string("[CAT]\n N\xE9\0W(int \xFF)=0x1\n"sv) + "[HASH_LOOP]\nN\xE9(1)\n",
   };
   for (const auto& file : files) {
     const auto text = withCatalogue(file);
