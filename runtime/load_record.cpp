@@ -362,12 +362,13 @@ void recordPreparedLists(std::string_view fileText) {
       // The line of the call that stops the list (0: none yet): the calls after it never run.
       std::size_t stopLine = 0;
       bool stopped = false;
-      for (std::size_t i = 0; i < list.size() && i < prepared.size(); ++i) {
+      forEachCallFate(preparedList(id), [&](std::size_t i, bool made) {
+        if (i >= list.size()) return;
         const auto& call = prepared[i];
         if (!call.skipped) recordArgumentFindings(fileText, id, list[i], prepared[i], reused);
-        if (!stopped && !call.skipped && !call.stops) {
+        if (made) {
           ++counts.willRun;
-          continue;
+          return;
         }
         ++counts.setAside;
         const auto lineStart = list[i].lineStart;
@@ -393,7 +394,7 @@ void recordPreparedLists(std::string_view fileText) {
               declared, position, [](auto text, auto f) { forEachParamDeclaration(text, f); });
           return conversionMessage(trimmed, line, params, position, declaration, call.error, id);
         });
-      }
+      });
     });
   });
 }
