@@ -34,7 +34,7 @@ def start_browser():
     options = webdriver.ChromeOptions()
     options.binary_location = os.environ.get('CORVANTIDE_CHROMIUM', '/usr/bin/chromium')
     for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                     '--window-size=1400,1000', '--allow-file-access-from-files'):
+                     '--window-size=1400,1000'):
         options.add_argument(argument)
     # A page with unsaved changes asks before it is left; the tests leave pages often.
     options.set_capability('unhandledPromptBehavior', 'accept')
